@@ -1,0 +1,90 @@
+#include "Cli.h"
+
+#include "Command.h"
+#include "CommandList.h"
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace kvx::cli {
+
+std::vector<std::unique_ptr<Command>> AllCommands() {
+  std::vector<std::unique_ptr<Command>> all;
+  all.push_back(MakeNewCommand());
+  all.push_back(MakeListCommand());
+  all.push_back(MakeInfoCommand());
+  all.push_back(MakeCopyCommand());
+  return all;
+}
+
+int Context::Fail(const std::string& text) const {
+  err << "kavornix-cli: " << text << "\n";
+  return kExitFailed;
+}
+
+int Context::UsageError(const std::string& text, const std::string& usage) const {
+  err << "kavornix-cli: " << text << "\nusage: kavornix-cli " << usage << "\n";
+  return kExitUsage;
+}
+
+namespace {
+
+void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands) {
+  out << "Kavornix " << KAVORNIX_VERSION << ": floppy disks and their FAT12 images.\n\n"
+      << "usage: kavornix-cli COMMAND [ARGUMENTS]\n"
+      << "       kavornix-cli COMMAND --help\n\n"
+      << "Commands:\n";
+  for (const auto& c : commands) {
+    char line[96];
+    std::snprintf(line, sizeof line, "  %-8s %s\n", c->Name(), c->Summary());
+    out << line;
+  }
+  out << "\nOptions for every command:\n"
+      << "  --yes, --no, --all   answer every question so, where nobody can be asked\n\n"
+      << "Paths inside an image are written with '\\' (or '/'), e.g. \\GAMES\\CHESS.\n"
+      << "Exit status: 0 done, 1 the operation failed, 2 wrong arguments.\n";
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const auto commands = AllCommands();
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintHelp(args.empty() ? err : out, commands);
+    return args.empty() ? kExitUsage : kExitOk;
+  }
+  if (args[0] == "--version") {
+    out << "kavornix-cli " << KAVORNIX_VERSION << "\n";
+    return kExitOk;
+  }
+  Command* command = nullptr;
+  for (const auto& c : commands)
+    if (args[0] == c->Name()) command = c.get();
+  if (!command) {
+    err << "kavornix-cli: unknown command " << args[0] << " (see kavornix-cli --help)\n";
+    return kExitUsage;
+  }
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  for (const std::string& a : rest)
+    if (a == "--help" || a == "-h") {
+      out << "usage: kavornix-cli " << command->Usage() << "\n";
+      return kExitOk;
+    }
+
+  std::vector<OptionSpec> specs = command->Options();
+  specs.push_back({"--yes", false, "-y"});
+  specs.push_back({"--no", false, ""});
+  specs.push_back({"--all", false, ""});
+  Arguments parsed;
+  std::string error;
+  CliUserInterface ui(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO), isatty(STDERR_FILENO));
+  Context ctx{out, err, ui};
+  if (!parsed.Parse(rest, specs, error)) return ctx.UsageError(error, command->Usage());
+  if (parsed.Has("--yes")) ui.presetAnswer = Answer::Yes;
+  if (parsed.Has("--no")) ui.presetAnswer = Answer::No;
+  if (parsed.Has("--all")) ui.presetAnswer = Answer::All;
+  return command->Run(ctx, parsed);
+}
+
+}  // namespace kvx::cli

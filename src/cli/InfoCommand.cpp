@@ -1,0 +1,105 @@
+// kavornix-cli info FILE: geometry, sizes, free space, label and serial number.
+
+#include "Command.h"
+#include "CommandList.h"
+#include "ImageAccess.h"
+
+#include "image/BootSectorLayout.h"
+#include "image/ImageStore.h"
+#include "imagefile/ImageFile.h"
+#include "shell/CodePage.h"
+#include "shell/NumberFormat.h"
+
+#include <cstdio>
+#include <ostream>
+
+namespace kvx::cli {
+
+namespace {
+
+struct Counts {
+  std::uint32_t files = 0, directories = 0;
+  std::uint64_t bytes = 0;
+};
+
+void Count(const NodeArray& nodes, Counts& counts) {
+  for (const DirNode& n : nodes) {
+    if (n.IsDot() || n.IsDotDot()) continue;
+    if (n.IsDirectory()) {
+      ++counts.directories;
+      if (n.owned) Count(*n.owned, counts);
+    } else {
+      ++counts.files;
+      counts.bytes += n.size;
+    }
+  }
+}
+
+std::string Hex(unsigned value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", digits, value);
+  return text;
+}
+
+class InfoCommand : public Command {
+public:
+  const char* Name() const override { return "info"; }
+  const char* Summary() const override { return "show the geometry, sizes and label of an image"; }
+  const char* Usage() const override { return "info FILE"; }
+  std::vector<OptionSpec> Options() const override { return {}; }
+
+  int Run(Context& ctx, const Arguments& args) override {
+    if (args.positional().size() != 1) return ctx.UsageError("info needs one FILE", Usage());
+    const std::string& path = args.positional()[0];
+    ImageStore image(&ctx.ui);
+    if (!LoadImage(ctx, path, image) || !RequireTree(ctx, path, image)) return kExitFailed;
+
+    const std::uint8_t* b = image.bootHead.data();
+    const unsigned heads = image.Heads(), sectors = image.SectorsPerTrack();
+    const unsigned total = boot::Get16(b, boot::kTotalSectors16);
+    auto line = [&](const char* name, const std::string& value) {
+      char label[24];
+      std::snprintf(label, sizeof label, "%-20s", name);
+      ctx.out << label << value << "\n";
+    };
+    auto bytes = [](std::uint64_t n) { return std::to_string(n) + " bytes"; };
+
+    line("File:", path);
+    line("Capacity:", FormatSize(image.TotalBytes()));
+    line("Cylinders:", heads && sectors ? std::to_string(total / (heads * sectors)) : "?");
+    line("Heads:", std::to_string(heads));
+    line("Sectors per track:", std::to_string(sectors));
+    line("Total sectors:", std::to_string(total));
+    line("Bytes per sector:", std::to_string(boot::Get16(b, boot::kBytesPerSector)));
+    line("Media byte:", "0x" + Hex(b[boot::kMedia], 2));
+    line("Image size:", bytes(image.imageSize));
+    line("Cluster size:", bytes(image.clusterBytes));
+    line("Data clusters:", std::to_string(image.dataClusters));
+    line("FAT copies:", std::to_string(image.fatCount) + " of " + bytes(image.fatBytes) +
+                            (image.IsFat12() ? " (12-bit)" : " (16-bit)"));
+    line("Root entries:", std::to_string(image.rootEntries));
+    const std::uint32_t freeClusters = image.FreeClusterCount();
+    line("Free space:", bytes(image.FreeBytes()) + " (" + std::to_string(freeClusters) + " clusters)");
+    line("Used space:", bytes(std::uint64_t{image.dataClusters - freeClusters} * image.clusterBytes));
+    line("Truncated size:", bytes(TruncatedImageSize(image)));
+
+    Counts counts;
+    if (image.rootNodes) Count(*image.rootNodes, counts);
+    line("Files:", std::to_string(counts.files) + " (" + bytes(counts.bytes) + ")");
+    line("Directories:", std::to_string(counts.directories));
+
+    std::string label;
+    line("Label:", image.GetVolumeLabel(label) ? OemToUtf8(label, ctx.codePage) : "(none)");
+    const bool extended = b[boot::kExtendedSignature] == 0x29;
+    const std::uint32_t serial = boot::Get32(b, boot::kSerialNumber);
+    line("Serial number:", extended ? Hex(serial >> 16, 4) + "-" + Hex(serial & 0xFFFF, 4) : "(none)");
+    line("OEM name:", OemToUtf8(std::string(reinterpret_cast<const char*>(b + boot::kOemName), 8), ctx.codePage));
+    return kExitOk;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeInfoCommand() { return std::make_unique<InfoCommand>(); }
+
+}  // namespace kvx::cli

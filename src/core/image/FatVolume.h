@@ -1,0 +1,155 @@
+#pragma once
+// The file system of one floppy image: boot sector parameters, the cached
+// allocation table, the directory tree and the current directory. The bytes
+// of the disk are reached only through ReadBytes and WriteBytes.
+
+#include "image/BootSectorLayout.h"
+#include "image/DirEntry.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvx {
+
+// Allocation-table entries in memory: 0 free, 2..0xFFEF next cluster,
+// 0xFFF0 and above end a chain. 12-bit marks 0xFF1..0xFFF are held as
+// 0xFFF1..0xFFFF.
+inline constexpr std::uint16_t kFatFree = 0;
+inline constexpr std::uint16_t kFatChainEnd = 0xFFF0;  // first value that ends a chain
+inline constexpr std::uint16_t kFatEndMark = 0xFFFF;   // what we write as end of chain
+// Up to this many clusters the table is 12-bit on disk.
+inline constexpr std::uint32_t kMaxFat12Clusters = 4079;
+
+enum class DirectoryMove { Root, Parent, Enter };
+
+class FatVolume {
+public:
+  FatVolume() = default;
+  virtual ~FatVolume() = default;
+  FatVolume(const FatVolume&) = delete;
+  FatVolume& operator=(const FatVolume&) = delete;
+
+  // Resets every file-system field.
+  virtual void Init();
+  // Releases the table and the tree, then Init.
+  virtual void Clear();
+  virtual bool ReadBytes(std::uint32_t offset, std::uint32_t length, std::uint8_t* destination,
+                         const std::uint8_t** direct = nullptr) = 0;
+  virtual bool WriteBytes(std::uint32_t offset, std::uint32_t length, const std::uint8_t* source) = 0;
+
+  // --- boot sector ---------------------------------------------------------
+  // Reads the parameter block into the layout fields. Refuses blocks with a
+  // zero size field or a system area larger than the declared image.
+  bool ParseBootSector();
+  std::uint32_t ClusterSize();
+  std::uint32_t TotalBytes();
+  std::uint32_t DeclaredImageBytes() const;  // bytes per sector x 16-bit total (after parsing)
+  std::uint16_t SectorsPerTrack() const { return boot::Get16(bootHead.data(), boot::kSectorsPerTrack); }
+  std::uint16_t Heads() const { return boot::Get16(bootHead.data(), boot::kHeads); }
+
+  // --- allocation table ----------------------------------------------------
+  bool LoadFat();
+  bool WriteFat();
+  bool IsFat12() const { return diskClusters <= kMaxFat12Clusters; }
+  std::uint16_t GetFatEntry(std::uint16_t cluster);
+  bool SetFatEntry(std::uint16_t cluster, std::uint16_t value);
+  std::uint16_t FirstFreeCluster();
+  std::uint32_t FreeClusterCount();
+  std::uint32_t FreeBytes();
+  std::uint32_t ClustersFor(std::uint32_t size) const;
+  // Whether n is a data cluster of this volume (2 .. dataClusters + 1).
+  bool IsDataCluster(std::uint32_t n) const { return n >= 2 && n < dataClusters + 2u; }
+  std::uint32_t ClusterOffset(std::uint16_t n) const { return dataStart + (n - 2u) * clusterBytes; }
+  bool ReadCluster(std::uint16_t n, std::uint8_t* destination, std::uint32_t length,
+                   const std::uint8_t** direct = nullptr);
+  bool WriteCluster(std::uint16_t n, const std::uint8_t* source, std::uint32_t length, bool pad);
+  // The clusters of a chain from `first`; false for a chain that loops,
+  // leaves the table or meets a free entry.
+  bool ChainClusters(std::uint16_t first, std::vector<std::uint16_t>& clusters);
+  // Reads a chain; length 0 reads the whole chain and returns its length.
+  bool ReadChain(std::uint16_t first, std::uint32_t& length, std::vector<std::uint8_t>& out);
+  bool WriteChain(std::uint16_t first, std::uint32_t length, const std::uint8_t* source);
+  bool FreeChain(std::uint16_t first);
+  // Whether a track-sized byte range must be transferred (holds system area or used clusters).
+  bool RangeInUse(std::uint32_t offset, std::uint32_t length);
+  // Whether a store filled up to `bytes` holds the whole system area.
+  bool SystemAreaStored(std::uint32_t bytes);
+
+  // --- directory tree ------------------------------------------------------
+  // True only once the final tree (with every subdirectory) exists.
+  bool EnsureTree();
+  bool ChangeDirectory(DirectoryMove move, std::uint16_t index = 0);
+  bool ChangeDirectoryByName(const std::string& name);
+  // The current path, "\" for the root; fails when it has maxLength
+  // characters or more (maxLength 0: no limit).
+  bool GetCurrentPath(std::string& out, std::size_t maxLength = 0);
+  std::uint32_t ListCount();
+  bool FillListEntries(char sortKey, std::vector<ListEntry>& items);
+  // The label, 11 characters space padded; false when the root holds none.
+  bool GetVolumeLabel(std::string& out);
+  // Builds the nodes of one directory from its raw entries (maxEntries 0: up
+  // to the end mark); with recurse, every subdirectory below it too.
+  bool BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
+                      bool recurse, std::unique_ptr<NodeArray>& out);
+  // Why the last tree build failed ("" when it did not).
+  const std::string& TreeError() const { return treeError_; }
+
+  // --- the record ------------------------------------------------------------
+  bool fatLoaded = false;
+  bool treeCached = false;
+  bool treeBuilt = false;
+  bool bpbParsed = false;
+  bool hasLabel = false;
+  std::vector<std::uint16_t> fat;  // fatEntryCount entries
+  std::unique_ptr<NodeArray> rootNodes;
+  NodeArray* currentNodes = nullptr;
+  std::string currentPath = "\\";
+  std::array<std::uint8_t, 11> volumeLabel{};
+  std::uint32_t fatStart = 0;
+  std::uint32_t diskClusters = 0;
+  std::uint32_t fatBytes = 0;
+  std::uint32_t freeHint = 2;
+  std::uint32_t clusterBytes = 0;
+  std::uint32_t rootStart = 0;
+  std::uint32_t dataStart = 0;
+  std::uint32_t dataClusters = 0;
+  std::uint32_t rootEntries = 0;
+  std::uint32_t fatCount = 0;
+  std::array<std::uint8_t, boot::kHeadBytes> bootHead{};
+  std::uint32_t imageSize = 0;
+  bool imagePresent = false;
+  bool fileSystemReady = false;
+
+  std::uint32_t fatEntryCount() const { return static_cast<std::uint32_t>(fat.size()); }
+  std::uint32_t rootNodeCount() const { return rootNodes ? static_cast<std::uint32_t>(rootNodes->size()) : 0; }
+  std::uint32_t currentNodeCount() const { return currentNodes ? static_cast<std::uint32_t>(currentNodes->size()) : 0; }
+
+private:
+  void AdvanceFreeHint();
+  bool BuildNodes(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
+                  bool recurse, std::vector<bool>& visited, unsigned depth, std::unique_ptr<NodeArray>& out);
+  std::string treeError_;
+};
+
+// Puts the current directory back as it was, for walks through the tree.
+class KeepCurrentDirectory {
+public:
+  explicit KeepCurrentDirectory(FatVolume& volume)
+      : volume_(volume), nodes_(volume.currentNodes), path_(volume.currentPath) {}
+  ~KeepCurrentDirectory() {
+    volume_.currentNodes = nodes_;
+    volume_.currentPath = path_;
+  }
+  KeepCurrentDirectory(const KeepCurrentDirectory&) = delete;
+  KeepCurrentDirectory& operator=(const KeepCurrentDirectory&) = delete;
+
+private:
+  FatVolume& volume_;
+  NodeArray* nodes_;
+  std::string path_;
+};
+
+}  // namespace kvx

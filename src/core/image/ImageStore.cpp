@@ -1,0 +1,118 @@
+#include "image/ImageStore.h"
+
+#include "ui/UserInterface.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace kvx {
+
+ImageStore::ImageStore(UserInterface* ui) : ui_(ui) { ImageStore::Init(); }
+
+ImageStore::~ImageStore() { ImageStore::Clear(); }
+
+void ImageStore::Init() {
+  FatVolume::Init();
+  imageSize = 0;
+  blockTable_.clear();
+  blocksInUse_ = 0;
+  imagePresent = false;
+  fileSystemReady = false;
+}
+
+void ImageStore::Clear() {
+  FatVolume::Clear();
+  blockTable_.clear();
+  blockTable_.shrink_to_fit();
+  Init();
+}
+
+std::uint32_t ImageStore::blocksAllocated() const {
+  return static_cast<std::uint32_t>(
+      std::count_if(blockTable_.begin(), blockTable_.end(), [](const Block& b) { return b != nullptr; }));
+}
+
+void ImageStore::ReportMemoryFull() {
+  if (ui_)
+    ui_->Message("Internal Error : memory full. Quit this application", "", Buttons::Ok,
+                 Icon::Error, /*systemModal=*/true);
+}
+
+// Raises imageSize to `end` and keeps 128 to 255 spare table entries beyond
+// the block that holds byte `end`.
+bool ImageStore::GrowTable(std::uint64_t end) {
+  if (end > imageSize) imageSize = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, UINT32_MAX));
+  const std::uint64_t needed = ((end / kBlockSize) / kTableStep + 2) * kTableStep;
+  if (blockTable_.size() >= needed) return true;
+  if (needed > std::uint64_t{blockLimit_} + 2 * kTableStep) return false;
+  try {
+    blockTable_.resize(static_cast<std::size_t>(needed));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool ImageStore::WriteBytes(std::uint32_t offset, std::uint32_t length, const std::uint8_t* source) {
+  const std::uint64_t end = std::uint64_t{offset} + length;
+  if (!GrowTable(end)) {
+    ReportMemoryFull();
+    return false;
+  }
+  const std::uint32_t first = offset / kBlockSize;
+  const std::uint32_t last = static_cast<std::uint32_t>(end / kBlockSize);
+  for (std::uint32_t k = first; k <= last; ++k) {
+    if (blockTable_[k]) continue;
+    Block block(k < blockLimit_ ? new (std::nothrow) std::uint8_t[kBlockSize] : nullptr);
+    if (!block) {
+      ReportMemoryFull();
+      return false;
+    }
+    std::memset(block.get(), kFiller, kBlockSize);
+    blockTable_[k] = std::move(block);
+    blocksInUse_ = std::max(blocksInUse_, k + 1);
+  }
+  std::uint64_t at = offset;
+  std::uint32_t left = length;
+  while (left > 0) {
+    const std::uint32_t k = static_cast<std::uint32_t>(at / kBlockSize);
+    const std::uint32_t p = static_cast<std::uint32_t>(at - std::uint64_t{k} * kBlockSize);
+    const std::uint32_t chunk = std::min(kBlockSize - p, left);
+    std::memcpy(blockTable_[k].get() + p, source, chunk);
+    source += chunk;
+    at += chunk;
+    left -= chunk;
+  }
+  return true;
+}
+
+bool ImageStore::ReadBytes(std::uint32_t offset, std::uint32_t length, std::uint8_t* destination,
+                           const std::uint8_t** direct) {
+  const std::uint64_t end = std::uint64_t{offset} + length;
+  GrowTable(end);  // a read past the table's reach still reads filler
+  if (direct) *direct = destination;
+  std::uint64_t at = offset;
+  std::uint32_t left = length;
+  std::uint8_t* out = destination;
+  while (left > 0) {
+    const std::uint64_t k = at / kBlockSize;
+    const std::uint32_t p = static_cast<std::uint32_t>(at - k * kBlockSize);
+    const std::uint32_t chunk = std::min(kBlockSize - p, left);
+    const std::uint8_t* block = k < blockTable_.size() ? blockTable_[k].get() : nullptr;
+    if (!block) {
+      std::memset(out, kFiller, chunk);
+    } else if (direct && chunk == length) {
+      *direct = block + p;
+      return true;
+    } else {
+      std::memcpy(out, block + p, chunk);
+    }
+    out += chunk;
+    at += chunk;
+    left -= chunk;
+  }
+  return true;
+}
+
+}  // namespace kvx

@@ -1,0 +1,40 @@
+#include "ui/ProgressBox.h"
+
+#include "shell/PathUtils.h"
+
+#include <chrono>
+
+namespace kvx {
+
+std::uint32_t SystemTicks() {
+  using namespace std::chrono;
+  return static_cast<std::uint32_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+ProgressBox::ProgressBox(UserInterface& ui, const ProgressSpec& spec, TickSource ticks)
+    : view_(ui.OpenProgress(spec)), ticks_(std::move(ticks)) {
+  if (!spec.fileText.empty()) SetFileText(spec.fileText);
+}
+
+ProgressBox::~ProgressBox() = default;
+
+bool ProgressBox::Report(std::uint32_t value, bool force) {
+  if (value == lastValue_) return false;
+  std::uint32_t now = ticks_();
+  if (!force && static_cast<std::uint32_t>(now - lastTick_) < kThrottleMs) return false;
+  lastTick_ = now;
+  lastValue_ = value;
+  if (view_) view_->ShowValue(value);
+  return true;
+}
+
+void ProgressBox::SetFileText(const std::string& path) {
+  if (view_) view_->ShowFileText(ToLowerAscii(ShortenPath(path, kFileTextWidth)));
+}
+
+void ProgressBox::SetLine(ProgressLine line, const std::string& text) {
+  if (view_) view_->ShowLine(line, text);
+}
+
+}  // namespace kvx
