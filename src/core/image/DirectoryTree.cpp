@@ -80,7 +80,7 @@ bool FatVolume::BuildNodes(const std::uint8_t* entries, std::uint32_t maxEntries
     return false;
   }
   auto inBounds = [&](std::uint32_t i) {
-    return (maxEntries == 0 || i < maxEntries) && entries[i * entry::kSize] != entry::kEnd;
+    return i < maxEntries && entries[i * entry::kSize] != entry::kEnd;
   };
   std::uint32_t count = 0;
   for (std::uint32_t i = 0; inBounds(i); ++i)

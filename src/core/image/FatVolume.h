@@ -90,8 +90,8 @@ public:
   bool FillListEntries(char sortKey, std::vector<ListEntry>& items);
   // The label, 11 characters space padded; false when the root holds none.
   bool GetVolumeLabel(std::string& out);
-  // Builds the nodes of one directory from its raw entries (maxEntries 0: up
-  // to the end mark); with recurse, every subdirectory below it too.
+  // Builds the nodes of one directory from the maxEntries raw entries of its
+  // buffer, up to the end mark; with recurse, every subdirectory below it too.
   bool BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
                       bool recurse, std::unique_ptr<NodeArray>& out);
   // Why the last tree build failed ("" when it did not).
