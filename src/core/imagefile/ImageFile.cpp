@@ -29,6 +29,10 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenForReading(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
 
+ProgressSpec FileProgress(int caption, Rgb colour, const std::string& path) {
+  return {ProgressKind::File, LoadText(caption), colour, path};
+}
+
 }  // namespace
 
 BootSectorLocation FindBootSector(const std::string& path) {
@@ -76,12 +80,7 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
       image.imageSize = std::uint32_t{boot::Get16(buffer.data(), boot::kBytesPerSector)} *
                         boot::Get16(buffer.data(), boot::kTotalSectors16);
 
-    ProgressSpec spec;
-    spec.kind = ProgressKind::File;
-    spec.caption = LoadText(kTxtReadingImageFile);
-    spec.colour = kLoadColour;
-    spec.fileText = path;
-    ProgressBox progress(ui, spec);
+    ProgressBox progress(ui, FileProgress(kTxtReadingImageFile, kLoadColour, path));
     while (good && got > 0) {
       if (image.imageSize != 0)
         progress.Report(static_cast<std::uint32_t>(std::uint64_t{pos} * 100 / image.imageSize), false);
@@ -129,12 +128,7 @@ bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, Fa
   std::uint32_t remaining = truncated != 0 ? truncated : image.imageSize;
   bool complete = true;
   {
-    ProgressSpec spec;
-    spec.kind = ProgressKind::File;
-    spec.caption = LoadText(kTxtSavingImageFile);
-    spec.colour = kSaveColour;
-    spec.fileText = path;
-    ProgressBox progress(ui, spec);
+    ProgressBox progress(ui, FileProgress(kTxtSavingImageFile, kSaveColour, path));
     std::vector<std::uint8_t> buffer(kTransferBytes);
     std::uint32_t pos = 0;
     while (remaining != 0 && complete) {
