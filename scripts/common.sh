@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Packages needed to build.
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev)
 # Packages the tests use as peers and emulator.
-TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86)
+TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales)
 
 install_missing() {
   local missing=() p

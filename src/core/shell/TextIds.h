@@ -79,6 +79,7 @@ inline constexpr int kTxtFilterTextFiles = 1080;  // "Text file (*.TXT)|*.TXT"
 inline constexpr int kTxtFilterSoundFiles = 1081;  // "Wave file (*.WAV)|*.WAV|Midi file (*.MID;*.RMI)|*.MID;*.RMI|All files (*.*)|*.*"
 inline constexpr int kTxtReadCompleted = 1082;  // "Read completed"
 inline constexpr int kTxtWriteCompleted = 1083;  // "Write completed"
+inline constexpr int kTxtBatchCompleted = 1084;  // "Batch completed" (end of a batch run)
 inline constexpr int kTxtOperationCompleted = 1085;  // "Opération completed"
 inline constexpr int kTxtNeedsSourceImages = 1086;  // "Kavornix needs source image files"
 inline constexpr int kTxtNeedsInjectDirectory = 1087;  // "Kavornix needs an inject directory"

@@ -5,11 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "shell/TextCatalogue.h"
+#include "shell/Languages.h"
 
-namespace kvx::resources {
-extern const std::string_view enu_texts;
-}
 
 namespace kvx {
 
@@ -19,13 +16,6 @@ namespace {
 // megabytes of padding.
 constexpr std::size_t kMaxWidth = 255;
 
-const TextCatalogue& EnglishCatalogue() {
-  static const TextCatalogue catalogue = [] {
-    std::optional<TextCatalogue> parsed = ParseTextCatalogue(resources::enu_texts, nullptr);
-    return parsed ? std::move(*parsed) : TextCatalogue{};
-  }();
-  return catalogue;
-}
 
 struct Conversion {
   bool leftAlign = false;
@@ -118,11 +108,7 @@ std::optional<std::size_t> ParseConversion(std::string_view format, std::size_t 
 
 }  // namespace
 
-std::string LoadText(int relative) {
-  const auto& strings = EnglishCatalogue().strings;
-  auto it = strings.find(relative);
-  return it == strings.end() ? std::string() : it->second;
-}
+std::string LoadText(int relative) { return CurrentLanguages().LoadText(relative); }
 
 std::string FormatText(std::string_view format, std::initializer_list<TextArg> args) {
   std::string out;

@@ -21,7 +21,7 @@ const std::vector<int> kEnglishNumbers = {
     1037, 1038, 1039, 1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1050, 1051,
     1052, 1053, 1054, 1055, 1056, 1057, 1058, 1059, 1060, 1061, 1062, 1063, 1064, 1065,
     1068, 1070, 1071, 1072, 1073, 1074, 1075, 1076, 1077, 1078, 1079, 1080, 1081, 1082,
-    1083, 1085, 1086, 1087, 1088, 1090, 1091, 1092, 1093, 1094, 1095, 1096, 1097, 1098,
+    1083, 1084, 1085, 1086, 1087, 1088, 1090, 1091, 1092, 1093, 1094, 1095, 1096, 1097, 1098,
     1101, 1102, 1103, 1104, 1105, 1106, 1110, 1111, 1112, 1113, 1117, 1120, 1121, 1122,
     1123, 1124, 1126, 1127, 1128, 1131, 1132, 1133, 1134, 1135, 1140, 1141, 1142, 1143,
     1144, 1145, 1146, 1147, 1148, 1149, 1150, 1151, 1152, 1153, 1156, 1159, 1160, 1161,
@@ -39,7 +39,7 @@ TEST(TextsTest, BuiltInEnglishHoldsExactlyTheCatalogue) {
     EXPECT_FALSE(text.empty()) << number;
   }
   EXPECT_EQ(numbers, kEnglishNumbers);
-  EXPECT_TRUE(parsed->sections.empty());
+  EXPECT_FALSE(parsed->sections.empty()) << "menus and dialogs";
   for (int number : kEnglishNumbers) EXPECT_FALSE(LoadText(number).empty()) << number;
 }
 
@@ -78,7 +78,7 @@ TEST(TextsTest, LoadsEnglishTexts) {
 }
 
 TEST(TextsTest, MissingTextIsEmpty) {
-  for (int number : {-1, 0, 994, 1002, 1166, 2009, 11040}) {
+  for (int number : {-1, 0, 994, 1002, 1166, 2009, 30000}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(LoadText(number), "");
     EXPECT_EQ(FormatTextId(number, {1ul}), "");
