@@ -45,7 +45,7 @@ bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& image
   auto enter = [&]() {
     if (part.empty() || part == ".") return true;
     const bool ok = part == ".." ? image.ChangeDirectory(DirectoryMove::Parent)
-                                 : image.ChangeDirectoryByName(ToUpperAscii(Utf8ToOem(part, ctx.codePage)));
+                                 : image.ChangeDirectoryByName(part);
     if (!ok) ctx.Fail("no directory " + imagePath + " in the image");
     part.clear();
     return ok;

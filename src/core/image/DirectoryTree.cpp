@@ -1,6 +1,7 @@
 // The in-memory directory tree, the current directory and the file list.
 
 #include "image/EntryNames.h"
+#include "image/HostNames.h"
 #include "image/FatVolume.h"
 
 #include <algorithm>
@@ -162,25 +163,21 @@ bool FatVolume::ChangeDirectory(DirectoryMove move, std::uint16_t index) {
   return true;
 }
 
-bool FatVolume::ChangeDirectoryByName(const std::string& name) {
-  std::uint8_t name8[8], ext3[3];
-  std::memset(name8, ' ', 8);
-  std::memset(ext3, ' ', 3);
-  const std::size_t dot = name.find('.');
-  const std::string base = name.substr(0, std::min<std::size_t>(dot, 8));
-  std::memcpy(name8, base.data(), base.size());
-  if (dot != std::string::npos) {
-    std::string ext = name.substr(dot + 1);
-    ext = ext.substr(0, std::min<std::size_t>(ext.find('.'), 3));
-    std::memcpy(ext3, ext.data(), ext.size());
-  }
-  if (!EnsureTree() || !currentNodes) return false;
+bool FatVolume::ChangeDirectoryByName(const std::string& hostName) {
+  const ShortName wanted = ShortNameForHost(hostName, codePage);
+  if (!EnsureTree()) return false;
+  const int index = FindNode(wanted.name.data(), wanted.ext.data());
+  return index >= 0 && ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(index));
+}
+
+int FatVolume::FindNode(const std::uint8_t* name8, const std::uint8_t* ext3) const {
+  if (!currentNodes) return -1;
   for (std::size_t i = 0; i < currentNodes->size(); ++i) {
     const DirNode& node = (*currentNodes)[i];
     if (std::memcmp(node.name.data(), name8, 8) == 0 && std::memcmp(node.ext.data(), ext3, 3) == 0)
-      return ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(i));
+      return static_cast<int>(i);
   }
-  return false;
+  return -1;
 }
 
 bool FatVolume::GetCurrentPath(std::string& out, std::size_t maxLength) {

@@ -23,7 +23,14 @@ inline constexpr std::uint16_t kFatEndMark = 0xFFFF;   // what we write as end o
 // Up to this many clusters the table is 12-bit on disk.
 inline constexpr std::uint32_t kMaxFat12Clusters = 4079;
 
+class UserInterface;
+
 enum class DirectoryMove { Root, Parent, Enter };
+
+// Room status of a directory.
+inline constexpr int kNoRoom = 0;
+inline constexpr int kRoomAfterGrowing = 1;
+inline constexpr int kFreeSlot = 2;
 
 class FatVolume {
 public:
@@ -82,7 +89,10 @@ public:
   // True only once the final tree (with every subdirectory) exists.
   bool EnsureTree();
   bool ChangeDirectory(DirectoryMove move, std::uint16_t index = 0);
-  bool ChangeDirectoryByName(const std::string& name);
+  // Position of the first node of the current directory with this 8.3 name; -1 if none.
+  int FindNode(const std::uint8_t* name8, const std::uint8_t* ext3) const;
+  // Enters the directory a host name maps to (ShortNameForHost).
+  bool ChangeDirectoryByName(const std::string& hostName);
   // The current path, "\" for the root; fails when it has maxLength
   // characters or more (maxLength 0: no limit).
   bool GetCurrentPath(std::string& out, std::size_t maxLength = 0);
@@ -94,6 +104,22 @@ public:
   // buffer, up to the end mark; with recurse, every subdirectory below it too.
   bool BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
                       bool recurse, std::unique_ptr<NodeArray>& out);
+  // --- directory updates (current directory) -------------------------------
+  // Room for one more entry: kNoRoom, kRoomAfterGrowing (a full subdirectory
+  // that can take one more cluster) or kFreeSlot.
+  int DirectoryRoom();
+  // Writes a 32-byte entry into the first free slot, growing a subdirectory
+  // by a cluster when it has none; returns the room status used.
+  int AddDirEntry(const std::uint8_t* entry);
+  // Marks deleted the entry of this 8.3 name and the long-name entries that
+  // belong to it.
+  bool DeleteDirEntry(const std::uint8_t* name8, const std::uint8_t* ext3);
+  // Whether a new file of `size` bytes and its entry fit.
+  bool HasRoomFor(std::uint32_t size);
+  // Keep the tree in step after AddDirEntry / DeleteDirEntry.
+  bool AppendNode(DirNode node);
+  void RemoveNode(std::uint16_t index);
+
   // Why the last tree build failed ("" when it did not).
   const std::string& TreeError() const { return treeError_; }
 
@@ -122,12 +148,30 @@ public:
   std::uint32_t imageSize = 0;
   bool imagePresent = false;
   bool fileSystemReady = false;
+  // OEM code page of the names in the image; kept across Clear.
+  int codePage = 437;
+
+  // Where messages go; may be null.
+  void SetUserInterface(UserInterface* ui) { ui_ = ui; }
+  UserInterface* userInterface() const { return ui_; }
 
   std::uint32_t fatEntryCount() const { return static_cast<std::uint32_t>(fat.size()); }
   std::uint32_t rootNodeCount() const { return rootNodes ? static_cast<std::uint32_t>(rootNodes->size()) : 0; }
   std::uint32_t currentNodeCount() const { return currentNodes ? static_cast<std::uint32_t>(currentNodes->size()) : 0; }
 
+protected:
+  UserInterface* ui_ = nullptr;
+
 private:
+  // The raw entries of the current directory.
+  struct RawDirectory {
+    bool root = true;
+    std::uint16_t firstCluster = 0;
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t capacity = 0;  // entries
+  };
+  bool ReadCurrentDirectory(RawDirectory& dir);
+  bool WriteCurrentDirectory(const RawDirectory& dir);
   void AdvanceFreeHint();
   bool BuildNodes(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
                   bool recurse, std::vector<bool>& visited, unsigned depth, std::unique_ptr<NodeArray>& out);

@@ -8,7 +8,10 @@
 
 namespace kvx {
 
-ImageStore::ImageStore(UserInterface* ui) : ui_(ui) { ImageStore::Init(); }
+ImageStore::ImageStore(UserInterface* ui) {
+  ui_ = ui;
+  ImageStore::Init();
+}
 
 ImageStore::~ImageStore() { ImageStore::Clear(); }
 

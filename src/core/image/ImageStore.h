@@ -11,8 +11,6 @@
 
 namespace kvx {
 
-class UserInterface;
-
 class ImageStore : public FatVolume {
 public:
   static constexpr std::uint32_t kBlockSize = 16384;
@@ -35,8 +33,6 @@ public:
   // False when memory for a block cannot be had.
   bool WriteBytes(std::uint32_t offset, std::uint32_t length, const std::uint8_t* source) override;
 
-  void SetUserInterface(UserInterface* ui) { ui_ = ui; }
-  UserInterface* userInterface() const { return ui_; }
   // Limits the blocks this store may take (tests and memory budgets).
   void SetBlockLimit(std::uint32_t blocks) { blockLimit_ = blocks; }
 
@@ -50,7 +46,6 @@ private:
   bool GrowTable(std::uint64_t end);
   void ReportMemoryFull();
 
-  UserInterface* ui_;
   std::vector<Block> blockTable_;
   std::uint32_t blocksInUse_ = 0;
   std::uint32_t blockLimit_ = kMaxBlocks;

@@ -87,7 +87,7 @@ TEST_F(DirectoryTree, MovingDownAndUpKeepsThePath) {
   ASSERT_TRUE(image.ChangeDirectory(DirectoryMove::Enter, items[0].nodeIndex));
   ASSERT_TRUE(image.GetCurrentPath(path));
   EXPECT_EQ(path, "\\");
-  EXPECT_FALSE(image.ChangeDirectoryByName("games")) << "names are compared as stored";
+  EXPECT_TRUE(image.ChangeDirectoryByName("games")) << "host names map to upper case";
   EXPECT_FALSE(image.ChangeDirectoryByName("NOPE"));
 }
 

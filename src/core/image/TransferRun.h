@@ -1,0 +1,32 @@
+#pragma once
+// One extraction or injection run: the progress shown, the bytes done out of
+// the run's total, and whether the person asked to stop.
+
+#include "ui/ProgressBox.h"
+#include "ui/UserInterface.h"
+
+#include <cstdint>
+
+namespace kvx {
+
+struct TransferRun {
+  UserInterface& ui;
+  ProgressBox* progress = nullptr;  // may be null: nothing is shown
+  std::uint32_t total = 0;          // bytes of the whole run
+  std::uint32_t running = 0;        // bytes done
+  bool stop = false;                // the person cancelled the run
+  std::uint32_t done = 0;           // files transferred
+
+  // Counts bytes as done, shows the percentage and lets events through.
+  void Advance(std::uint32_t bytes) {
+    running += bytes;
+    if (progress && total != 0)
+      progress->Report(static_cast<std::uint32_t>(std::uint64_t{running} * 100 / total), false);
+    ui.PumpMessages();
+  }
+  void ShowFile(const std::string& path) {
+    if (progress) progress->SetFileText(path);
+  }
+};
+
+}  // namespace kvx

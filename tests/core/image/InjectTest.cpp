@@ -1,0 +1,183 @@
+#include "image/ImageStore.h"
+#include "image/Inject.h"
+#include "image/NewImage.h"
+#include "support/ImageBuilder.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace kvx {
+namespace {
+
+std::vector<ListEntry> List(FatVolume& image) {
+  std::vector<ListEntry> items;
+  image.FillListEntries(kSortDiskOrder, items);
+  return items;
+}
+
+std::string Content(FatVolume& image, const ListEntry& item) {
+  std::uint32_t length = item.size;
+  std::vector<std::uint8_t> bytes;
+  if (length == 0) return "";
+  image.ReadChain((*image.currentNodes)[item.nodeIndex].cluster, length, bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+class Injection : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(CreateEmptyImage(image, 6));
+    ASSERT_TRUE(image.ParseBootSector());
+  }
+  std::string Host(const std::string& name, const std::string& content) {
+    const std::string path = dir / name;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    test::WriteFileBytes(path, std::vector<std::uint8_t>(content.begin(), content.end()));
+    return path;
+  }
+  test::TempDir dir;
+  test::ScriptedUserInterface ui;
+  ImageStore image{&ui};
+  test::ImageBuilder build{image};
+  TransferRun run{ui};
+  bool ask = true;
+};
+
+TEST_F(Injection, NewEntryTakesTheHostNameAndTime) {
+  const std::string path = Host("letter.txt", "Dear Sir");
+  // 2001-03-04 05:06:08 local time
+  std::tm t{};
+  t.tm_year = 101, t.tm_mon = 2, t.tm_mday = 4, t.tm_hour = 5, t.tm_min = 6, t.tm_sec = 8, t.tm_isdst = -1;
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&t), 0}};
+  utimensat(AT_FDCWD, path.c_str(), times, 0);
+  std::uint32_t size = 0;
+  bool full = true;
+  ASSERT_TRUE(InjectFile(image, path, size, full));
+  EXPECT_EQ(size, 8u);
+  EXPECT_FALSE(full);
+  std::vector<std::uint8_t> e(32);
+  image.ReadBytes(image.rootStart, 32, e.data());
+  EXPECT_EQ(std::string(e.begin(), e.begin() + 11), "LETTER  TXT");
+  EXPECT_EQ(e[11], 0);
+  EXPECT_EQ(boot::Get16(e.data(), 0x18), (21 << 9) | (3 << 5) | 4);
+  EXPECT_EQ(boot::Get16(e.data(), 0x16), (5 << 11) | (6 << 5) | 4);
+  EXPECT_EQ(Content(image, List(image)[0]), "Dear Sir");
+}
+
+TEST_F(Injection, EmptyFilesTakeNoCluster) {
+  std::uint32_t size = 1;
+  bool full = false;
+  ASSERT_TRUE(InjectFile(image, Host("empty", ""), size, full));
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(image.FreeClusterCount(), 2847u);
+  EXPECT_EQ((*image.currentNodes)[0].cluster, 0);
+}
+
+TEST_F(Injection, FilesFillTheLowestFreeClusters) {
+  build.AllocateChain(4);  // 2..5
+  image.SetFatEntry(2, 0);
+  image.SetFatEntry(5, 0);
+  std::uint32_t size = 0;
+  bool full = false;
+  ASSERT_TRUE(InjectFile(image, Host("k.bin", std::string(1000, 'k')), size, full));
+  EXPECT_EQ((*image.currentNodes)[0].cluster, 2);
+  EXPECT_EQ(image.GetFatEntry(2), 5);
+  EXPECT_EQ(image.GetFatEntry(5), kFatEndMark);
+  EXPECT_EQ(Content(image, List(image)[0]), std::string(1000, 'k'));
+}
+
+TEST_F(Injection, ReplaceQuestionAnswers) {
+  const std::string path = Host("same.txt", "new content");
+  build.AddFile(0, "SAME.TXT", "old");
+  ui.answers = {Answer::No};
+  EXPECT_TRUE(InjectHostFile(run, image, path, ask));
+  EXPECT_EQ(Content(image, List(image)[0]), "old");
+  EXPECT_EQ(run.running, 3u) << "the old size counts as done";
+  EXPECT_EQ(ui.messages.back().text, "Do you want replace file same.txt");
+  EXPECT_EQ(ui.messages.back().caption, "Inject");
+
+  ui.answers = {Answer::Cancel};
+  EXPECT_FALSE(InjectHostFile(run, image, path, ask));
+
+  ui.answers = {Answer::All};
+  EXPECT_TRUE(InjectHostFile(run, image, path, ask));
+  EXPECT_FALSE(ask);
+  ASSERT_EQ(List(image).size(), 1u);
+  EXPECT_EQ(Content(image, List(image)[0]), "new content");
+  const std::size_t asked = ui.messages.size();
+  EXPECT_TRUE(InjectHostFile(run, image, Host("same.txt", "third"), ask));
+  EXPECT_EQ(ui.messages.size(), asked) << "All asks no more";
+  EXPECT_EQ(Content(image, List(image)[0]), "third");
+  EXPECT_EQ(image.FreeClusterCount(), 2846u);
+}
+
+TEST_F(Injection, AFullRootReportsAFullImage) {
+  for (int i = 0; i < 224; ++i) build.AddFile(0, "F" + std::to_string(i), "");
+  ui.answers = {Answer::Ok};
+  EXPECT_TRUE(InjectHostFile(run, image, Host("one.txt", "1"), ask));
+  ASSERT_FALSE(ui.messages.empty());
+  EXPECT_EQ(ui.messages.back().text, "The file " + (dir / "one.txt") + " cannot be injected. The image is full.");
+  ui.answers = {Answer::Cancel};
+  EXPECT_FALSE(InjectHostFile(run, image, Host("two.txt", "2"), ask));
+  EXPECT_EQ(image.FreeClusterCount(), 2847u) << "nothing of a refused file is stored";
+}
+
+TEST_F(Injection, TreesMergeIntoExistingDirectoriesAndSkipHiddenFiles) {
+  Host("tree/a.txt", "a");
+  Host("tree/.hidden", "h");
+  Host("tree/sub/b.txt", "bb");
+  std::filesystem::create_directory_symlink(dir / "tree", dir / "tree/sub/loop");
+  build.AddDirectory(0, "TREE");
+  ASSERT_TRUE(InjectHostTree(run, image, dir / "tree/", ask));
+  ASSERT_EQ(List(image).size(), 1u) << "the existing directory is reused";
+  ASSERT_TRUE(image.ChangeDirectoryByName("tree"));
+  std::vector<std::string> names;
+  for (const ListEntry& e : List(image)) names.push_back(e.displayName);
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "a.txt", "sub"}));
+  ASSERT_TRUE(image.ChangeDirectoryByName("sub"));
+  names.clear();
+  for (const ListEntry& e : List(image)) names.push_back(e.displayName);
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "b.txt"})) << "a link back up is not walked";
+  std::string path;
+  image.ChangeDirectory(DirectoryMove::Root);
+  EXPECT_EQ(run.done, 2u);
+}
+
+TEST_F(Injection, WholeRunsAskFirstAndShowProgress) {
+  const std::vector<std::string> paths = {Host("x/one.txt", "11"), Host("x/two.txt", "222")};
+  ui.answers = {Answer::No};
+  InjectResult r = InjectHostPaths(ui, image, paths, true, true);
+  EXPECT_FALSE(r.ran);
+  EXPECT_EQ(ui.messages.back().text, "Do you want to inject 2 files occuping 5 bytes?");
+  ui.answers = {Answer::Yes};
+  r = InjectHostPaths(ui, image, {dir / "x"}, true, true);
+  EXPECT_TRUE(r.ran);
+  EXPECT_EQ(r.injected, 2u);
+  ASSERT_FALSE(ui.progress.empty());
+  EXPECT_EQ(ui.progress.back().spec.caption, "Injecting file");
+  EXPECT_FALSE(ui.progress.back().open);
+  EXPECT_EQ(ui.busyDepth, 0);
+}
+
+TEST_F(Injection, HostNamesMapToShortNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a long name.text", "A_LONG_NTEX"}, {"résumé.doc", "R\x82SUM\x82  DOC"}, {".profile", "PROFILE    "},
+      {"x+y=z.c", "X_Y_Z   C  "},          {"tar.gz.bak", "TAR     GZ_"},
+  };
+  for (auto [host, raw] : cases) {
+    std::uint32_t size = 0;
+    bool full = false;
+    ASSERT_TRUE(InjectFile(image, Host(host, "z"), size, full)) << host;
+    const DirNode& node = image.currentNodes->back();
+    EXPECT_EQ(std::string(node.name.begin(), node.name.end()) + std::string(node.ext.begin(), node.ext.end()), raw)
+        << host;
+  }
+}
+
+}  // namespace
+}  // namespace kvx
