@@ -3,7 +3,13 @@
 #include "Command.h"
 #include "CommandList.h"
 
+#include "shell/CodePage.h"
+#include "shell/Profile.h"
+#include "shell/Settings.h"
+#include "shell/SettingsLocation.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <unistd.h>
 
@@ -15,6 +21,13 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeListCommand());
   all.push_back(MakeInfoCommand());
   all.push_back(MakeCopyCommand());
+  all.push_back(MakeExtractCommand());
+  all.push_back(MakeInjectCommand());
+  all.push_back(MakeRemoveCommand());
+  all.push_back(MakeMakeDirCommand());
+  all.push_back(MakeLabelCommand());
+  all.push_back(MakeDefragCommand());
+  all.push_back(MakeConvertCommand());
   return all;
 }
 
@@ -30,6 +43,13 @@ int Context::UsageError(const std::string& text, const std::string& usage) const
 
 namespace {
 
+// The CodePage of the settings file, when there is one.
+int SettingsCodePage() {
+  const Profile profile(SettingsPath(""));
+  const int page = static_cast<int>(ReadInt(profile, kSettingsSection, "CodePage"));
+  return IsSupportedCodePage(page) ? page : 437;
+}
+
 void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands) {
   out << "Kavornix " << KAVORNIX_VERSION << ": floppy disks and their FAT12 images.\n\n"
       << "usage: kavornix-cli COMMAND [ARGUMENTS]\n"
@@ -41,7 +61,9 @@ void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& c
     out << line;
   }
   out << "\nOptions for every command:\n"
-      << "  --yes, --no, --all   answer every question so, where nobody can be asked\n\n"
+      << "  --yes, --no, --all   answer every question so, where nobody can be asked\n"
+      << "  --code-page N        code page of names in images (437 or 850; default: the\n"
+      << "                       CodePage setting, else 437)\n\n"
       << "Paths inside an image are written with '\\' (or '/'), e.g. \\GAMES\\CHESS.\n"
       << "Exit status: 0 done, 1 the operation failed, 2 wrong arguments.\n";
 }
@@ -76,6 +98,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   specs.push_back({"--yes", false, "-y"});
   specs.push_back({"--no", false, ""});
   specs.push_back({"--all", false, ""});
+  specs.push_back({"--code-page", true, ""});
   Arguments parsed;
   std::string error;
   CliUserInterface ui(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO), isatty(STDERR_FILENO));
@@ -84,6 +107,12 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   if (parsed.Has("--yes")) ui.presetAnswer = Answer::Yes;
   if (parsed.Has("--no")) ui.presetAnswer = Answer::No;
   if (parsed.Has("--all")) ui.presetAnswer = Answer::All;
+  ctx.codePage = SettingsCodePage();
+  if (parsed.Has("--code-page")) {
+    const int page = std::atoi(parsed.Value("--code-page")->c_str());
+    if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known", command->Usage());
+    ctx.codePage = page;
+  }
   return command->Run(ctx, parsed);
 }
 

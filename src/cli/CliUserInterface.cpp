@@ -83,6 +83,7 @@ Answer CliUserInterface::Message(const std::string& text, const std::string& cap
 }
 
 Answer CliUserInterface::AskYesAllNoCancel(const std::string& text, const std::string& caption) {
+  if (replaceAnswer) return *replaceAnswer;
   return Ask(text, caption, Buttons::YesNoCancel, true);
 }
 

@@ -26,6 +26,9 @@ public:
   // The answer every question gets when nobody can be asked (from --yes,
   // --no, --all); unset: questions are cancelled.
   std::optional<Answer> presetAnswer;
+  // The answer to Yes/All/No/Cancel questions (replace?) when set; it comes
+  // before presetAnswer.
+  std::optional<Answer> replaceAnswer;
 
 private:
   Answer Ask(const std::string& text, const std::string& caption, Buttons buttons, bool withAll);

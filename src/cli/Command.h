@@ -32,7 +32,7 @@ public:
   virtual ~Command() = default;
   virtual const char* Name() const = 0;
   virtual const char* Summary() const = 0;
-  virtual const char* Usage() const = 0;
+  virtual std::string Usage() const = 0;
   virtual std::vector<OptionSpec> Options() const = 0;
   virtual int Run(Context& ctx, const Arguments& args) = 0;
 };

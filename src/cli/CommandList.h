@@ -9,5 +9,12 @@ std::unique_ptr<Command> MakeNewCommand();
 std::unique_ptr<Command> MakeListCommand();
 std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeCopyCommand();
+std::unique_ptr<Command> MakeExtractCommand();
+std::unique_ptr<Command> MakeInjectCommand();
+std::unique_ptr<Command> MakeRemoveCommand();
+std::unique_ptr<Command> MakeMakeDirCommand();
+std::unique_ptr<Command> MakeLabelCommand();
+std::unique_ptr<Command> MakeDefragCommand();
+std::unique_ptr<Command> MakeConvertCommand();
 
 }  // namespace kvx::cli

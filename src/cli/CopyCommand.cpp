@@ -15,7 +15,7 @@ class CopyCommand : public Command {
 public:
   const char* Name() const override { return "copy"; }
   const char* Summary() const override { return "copy an image file, dropping a foreign header"; }
-  const char* Usage() const override {
+  std::string Usage() const override {
     return "copy SRC DST [--truncate | --full]\n"
            "  --truncate  cut the copy after the last cylinder that holds data\n"
            "  --full      write the whole image (default)";

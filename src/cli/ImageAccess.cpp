@@ -9,12 +9,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <ostream>
 
 namespace kvx::cli {
 
 bool LoadImage(Context& ctx, const std::string& path, ImageStore& image) {
   image.SetUserInterface(&ctx.ui);
+  image.codePage = ctx.codePage;
   if (LoadImageFile(ctx.ui, path, nullptr, image)) return true;
   std::string why;
   std::ifstream probe(path, std::ios::binary);
@@ -37,6 +40,39 @@ bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore&
   const int error = errno;
   ctx.Fail(FormatTextId(kTxtErrorWritingFile, {path}) + (error ? std::string(": ") + std::strerror(error) : ""));
   return false;
+}
+
+std::vector<OptionSpec> ChangeOptions() {
+  return {{"-o", true, "--output"}, {"--truncate", false, ""}, {"--full", false, ""}};
+}
+
+bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded) {
+  if (!LoadImage(ctx, path, image) || !RequireTree(ctx, path, image)) return false;
+  const BootSectorLocation where = FindBootSector(path);
+  std::error_code ec;
+  const auto fileBytes = std::filesystem::file_size(path, ec);
+  loaded.path = path;
+  loaded.wasCut = !ec && fileBytes - where.headerLength < image.imageSize;
+  if (where.headerLength != 0 && !ec)
+    ctx.err << "kavornix-cli: note: the " << where.headerLength << "-byte header before the image is not kept\n";
+  return true;
+}
+
+bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image) {
+  const bool truncate = args.Has("--truncate") || (!args.Has("--full") && loaded.wasCut);
+  return SaveImage(ctx, args.Value("-o").value_or(loaded.path), truncate, image);
+}
+
+std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath) {
+  const std::size_t cut = imagePath.find_last_of("\\/");
+  if (cut == std::string::npos) return {"", imagePath};
+  return {imagePath.substr(0, cut), imagePath.substr(cut + 1)};
+}
+
+bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode) {
+  if (!(args.Has("--truncate") && args.Has("--full"))) return false;
+  exitCode = ctx.UsageError("--truncate and --full exclude each other", usage);
+  return true;
 }
 
 bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& imagePath) {

@@ -4,6 +4,8 @@
 #include "Command.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kvx {
 class ImageStore;
@@ -16,6 +18,28 @@ bool LoadImage(Context& ctx, const std::string& path, ImageStore& image);
 // Builds the directory tree; on failure prints why and returns false.
 bool RequireTree(Context& ctx, const std::string& path, ImageStore& image);
 bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image);
+
+// Options of every command that changes an image: -o OUT, --truncate, --full.
+std::vector<OptionSpec> ChangeOptions();
+inline constexpr const char* kChangeUsage =
+    "  -o OUT      write the changed image to OUT instead of FILE\n"
+    "  --truncate  cut it after the last cylinder that holds data\n"
+    "  --full      write the whole image (default: as the file was, cut or whole)";
+
+// An image file loaded to be changed and written back.
+struct ImageForChange {
+  std::string path;
+  bool wasCut = false;  // the file was shorter than the image
+};
+// Loads the image and builds its tree; prints why not and returns false.
+bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded);
+// Writes the changed image to -o or back over the file.
+bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image);
+// "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too.
+std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath);
+// A usage error when --truncate and --full are both given.
+bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode);
+
 // Makes an image path such as "\games\chess" (or "/games/chess") current.
 bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& imagePath);
 

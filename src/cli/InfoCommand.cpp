@@ -45,7 +45,7 @@ class InfoCommand : public Command {
 public:
   const char* Name() const override { return "info"; }
   const char* Summary() const override { return "show the geometry, sizes and label of an image"; }
-  const char* Usage() const override { return "info FILE"; }
+  std::string Usage() const override { return "info FILE"; }
   std::vector<OptionSpec> Options() const override { return {}; }
 
   int Run(Context& ctx, const Arguments& args) override {

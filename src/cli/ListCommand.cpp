@@ -27,7 +27,7 @@ class ListCommand : public Command {
 public:
   const char* Name() const override { return "ls"; }
   const char* Summary() const override { return "list a directory of an image"; }
-  const char* Usage() const override {
+  std::string Usage() const override {
     return "ls FILE [\\DIR] [--sort name|type|size|date] [-R]\n"
            "  \\DIR   directory inside the image, \"\\\" (the root) by default; '/' works too\n"
            "  --sort  order of the entries; directories come first (default: order on disk)\n"

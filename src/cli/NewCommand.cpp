@@ -19,7 +19,7 @@ class NewCommand : public Command {
 public:
   const char* Name() const override { return "new"; }
   const char* Summary() const override { return "create an empty image file"; }
-  const char* Usage() const override {
+  std::string Usage() const override {
     return "new FILE [--format FORMAT] [--truncate] [--force]\n"
            "  FORMAT: 160K 180K 320K 360K 720K 1.2M 1.44M (default) 2.88M 820K 1.72M,\n"
            "          or a choice text such as \"1.44 Mb\"\n"

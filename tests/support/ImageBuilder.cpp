@@ -72,6 +72,7 @@ std::uint16_t ImageBuilder::AllocateChain(std::uint32_t n) {
 std::uint16_t ImageBuilder::AddFile(std::uint16_t dirCluster, const std::string& name, const std::string& content,
                                     std::uint8_t attr, std::uint16_t date, std::uint16_t time) {
   std::uint16_t first = 0;
+  image_.ParseBootSector();
   if (!content.empty()) {
     first = AllocateChain(image_.ClustersFor(static_cast<std::uint32_t>(content.size())));
     image_.WriteChain(first, static_cast<std::uint32_t>(content.size()),

@@ -168,6 +168,7 @@ bool InjectHostFile(TransferRun& run, FatVolume& image, const std::string& hostP
     ++run.done;
     return true;
   }
+  ++run.failed;
   const std::string text = FormatTextId(full ? kTxtCannotInjectImageFull : kTxtCannotInjectFile, {hostPath});
   return run.ui.Message(text, "", Buttons::OkCancel, Icon::Warning) == Answer::Ok;
 }
@@ -257,16 +258,15 @@ HostFiles CountHostFiles(const std::vector<std::string>& hostPaths) {
   return files;
 }
 
-InjectResult InjectHostPaths(UserInterface& ui, FatVolume& image, const std::vector<std::string>& hostPaths,
-                             bool askFirst, bool askReplace) {
-  InjectResult result;
+TransferOutcome InjectHostPaths(UserInterface& ui, FatVolume& image, const std::vector<std::string>& hostPaths,
+                                bool askFirst, bool askReplace) {
+  TransferOutcome result;
   const HostFiles files = CountHostFiles(hostPaths);
   const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(files.bytes, UINT32_MAX));
   if (askFirst) {
     const std::string question = FormatTextId(kTxtConfirmInjectFiles, {files.count, static_cast<unsigned long>(bytes)});
     if (ui.Message(question, LoadText(kTxtInject2), Buttons::YesNo, Icon::Question) != Answer::Yes) return result;
   }
-  result.ran = true;
   BusyMode busy(ui);
   ProgressBox progress(ui, {ProgressKind::File, LoadText(kTxtInjectingFile), kInjectColour, ""});
   TransferRun run{ui, &progress, bytes};
@@ -274,10 +274,12 @@ InjectResult InjectHostPaths(UserInterface& ui, FatVolume& image, const std::vec
   for (const std::string& path : hostPaths) {
     struct stat st{};
     const bool isDirectory = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (!(isDirectory ? InjectHostTree(run, image, path, ask) : InjectHostFile(run, image, path, ask))) break;
+    if (!(isDirectory ? InjectHostTree(run, image, path, ask) : InjectHostFile(run, image, path, ask))) {
+      run.stop = true;
+      break;
+    }
   }
-  result.injected = run.done;
-  return result;
+  return run.Outcome();
 }
 
 }  // namespace kvx

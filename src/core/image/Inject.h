@@ -32,14 +32,10 @@ struct HostFiles {
 };
 HostFiles CountHostFiles(const std::vector<std::string>& hostPaths);
 
-struct InjectResult {
-  bool ran = false;            // false: declined at the first question
-  std::uint32_t injected = 0;  // files added or replaced
-};
 // The inject command over files and directories: the count-and-bytes
 // question (with `askFirst`), the "Injecting file" progress, one replace
 // flag for the run starting as `askReplace`.
-InjectResult InjectHostPaths(UserInterface& ui, FatVolume& image, const std::vector<std::string>& hostPaths,
+TransferOutcome InjectHostPaths(UserInterface& ui, FatVolume& image, const std::vector<std::string>& hostPaths,
                              bool askFirst, bool askReplace);
 
 }  // namespace kvx

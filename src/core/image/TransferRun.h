@@ -9,6 +9,14 @@
 
 namespace kvx {
 
+// How a whole run ended.
+struct TransferOutcome {
+  bool ran = false;          // false: declined or nothing to do
+  std::uint32_t done = 0;    // files transferred
+  std::uint32_t failed = 0;  // files that could not be
+  bool stopped = false;      // the person stopped the run
+};
+
 struct TransferRun {
   UserInterface& ui;
   ProgressBox* progress = nullptr;  // may be null: nothing is shown
@@ -16,6 +24,7 @@ struct TransferRun {
   std::uint32_t running = 0;        // bytes done
   bool stop = false;                // the person cancelled the run
   std::uint32_t done = 0;           // files transferred
+  std::uint32_t failed = 0;         // files that could not be transferred
 
   // Counts bytes as done, shows the percentage and lets events through.
   void Advance(std::uint32_t bytes) {
@@ -24,6 +33,7 @@ struct TransferRun {
       progress->Report(static_cast<std::uint32_t>(std::uint64_t{running} * 100 / total), false);
     ui.PumpMessages();
   }
+  TransferOutcome Outcome() const { return {true, done, failed, stop}; }
   void ShowFile(const std::string& path) {
     if (progress) progress->SetFileText(path);
   }

@@ -151,13 +151,13 @@ TEST_F(Injection, TreesMergeIntoExistingDirectoriesAndSkipHiddenFiles) {
 TEST_F(Injection, WholeRunsAskFirstAndShowProgress) {
   const std::vector<std::string> paths = {Host("x/one.txt", "11"), Host("x/two.txt", "222")};
   ui.answers = {Answer::No};
-  InjectResult r = InjectHostPaths(ui, image, paths, true, true);
+  TransferOutcome r = InjectHostPaths(ui, image, paths, true, true);
   EXPECT_FALSE(r.ran);
   EXPECT_EQ(ui.messages.back().text, "Do you want to inject 2 files occuping 5 bytes?");
   ui.answers = {Answer::Yes};
   r = InjectHostPaths(ui, image, {dir / "x"}, true, true);
   EXPECT_TRUE(r.ran);
-  EXPECT_EQ(r.injected, 2u);
+  EXPECT_EQ(r.done, 2u);
   ASSERT_FALSE(ui.progress.empty());
   EXPECT_EQ(ui.progress.back().spec.caption, "Injecting file");
   EXPECT_FALSE(ui.progress.back().open);

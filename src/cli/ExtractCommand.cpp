@@ -1,0 +1,90 @@
+// kavornix-cli extract FILE [PATTERNS...] -d DIR: files and trees out of an image.
+
+#include "Command.h"
+#include "CommandList.h"
+#include "ImageAccess.h"
+
+#include "image/Extract.h"
+#include "image/ImageStore.h"
+#include "image/SelectPattern.h"
+#include "shell/PathUtils.h"
+
+#include <filesystem>
+
+namespace kvx::cli {
+
+namespace {
+
+class ExtractCommand : public Command {
+public:
+  const char* Name() const override { return "extract"; }
+  const char* Summary() const override { return "copy files and directories out of an image"; }
+  std::string Usage() const override {
+    return "extract FILE [PATTERN...] [-d DIR] [--method none|flat|create] [--overwrite ask|yes|no]\n"
+           "  PATTERN      names to extract, such as README.TXT, *.TXT or \\GAMES\\*.* (quote\n"
+           "               it for the shell); without one, the whole root directory\n"
+           "  -d DIR       where the files go (default: the current directory)\n"
+           "  --method     directories: create (default) recreates them, flat puts every\n"
+           "               file in DIR, none leaves them out\n"
+           "  --overwrite  existing host files: ask (default, on a terminal; otherwise\n"
+           "               they are kept), yes, or no";
+  }
+  std::vector<OptionSpec> Options() const override {
+    return {{"-d", true, "--directory"}, {"--method", true, ""}, {"--overwrite", true, ""}};
+  }
+
+  int Run(Context& ctx, const Arguments& args) override {
+    const auto& pos = args.positional();
+    if (pos.empty()) return ctx.UsageError("extract needs FILE", Usage());
+    const std::string method = args.Value("--method").value_or("create");
+    ExtractMethod how;
+    if (method == "create") how = ExtractMethod::Create;
+    else if (method == "flat") how = ExtractMethod::Flat;
+    else if (method == "none") how = ExtractMethod::None;
+    else return ctx.UsageError("--method takes none, flat or create", Usage());
+    const std::string overwrite = args.Value("--overwrite").value_or("ask");
+    if (overwrite != "ask" && overwrite != "yes" && overwrite != "no")
+      return ctx.UsageError("--overwrite takes ask, yes or no", Usage());
+    if (overwrite == "no") ctx.ui.replaceAnswer = Answer::No;
+    const std::string target = args.Value("-d").value_or(".");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(target, ec)) return ctx.Fail("no directory " + target);
+
+    ImageStore image;
+    if (!LoadImage(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
+    std::vector<std::string> patterns(pos.begin() + 1, pos.end());
+    if (patterns.empty()) patterns.push_back("*.*");
+    bool failed = false;
+    for (const std::string& argument : patterns) {
+      const auto [dir, pattern] = SplitImagePath(argument);
+      if (!ChangeToImagePath(ctx, image, dir)) {
+        failed = true;
+        continue;
+      }
+      std::vector<ListEntry> items;
+      image.FillListEntries(kSortDiskOrder, items);
+      bool any = false;
+      for (ListEntry& item : items) {
+        item.selected = item.displayName != ".." &&
+                        MatchesPattern(pattern.empty() ? "*.*" : pattern, item.rawName.data(), item.rawExt.data(),
+                                       image.codePage);
+        any = any || item.selected;
+      }
+      if (!any) {
+        ctx.Fail("nothing in the image matches " + argument);
+        failed = true;
+        continue;
+      }
+      const TransferOutcome outcome = ExtractEntries(ctx.ui, image, items, target, how, how, overwrite != "yes");
+      failed = failed || outcome.failed > 0 || outcome.stopped;
+      if (outcome.stopped) break;
+    }
+    return failed ? kExitFailed : kExitOk;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeExtractCommand() { return std::make_unique<ExtractCommand>(); }
+
+}  // namespace kvx::cli

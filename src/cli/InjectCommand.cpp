@@ -1,0 +1,60 @@
+// kavornix-cli inject FILE HOSTPATH...: host files and directory trees into an image.
+
+#include "Command.h"
+#include "CommandList.h"
+#include "ImageAccess.h"
+
+#include "image/ImageStore.h"
+#include "image/Inject.h"
+
+#include <string>
+
+namespace kvx::cli {
+
+namespace {
+
+class InjectCommand : public Command {
+public:
+  const char* Name() const override { return "inject"; }
+  const char* Summary() const override { return "copy host files and directories into an image"; }
+  std::string Usage() const override {
+    return "inject FILE HOSTPATH... [--into \\DIR] [--replace ask|yes|no] [-o OUT] [--truncate | --full]\n"
+           "  HOSTPATH    a file, or a directory copied with everything below it\n"
+           "  --into      directory of the image to copy into (default: the root)\n"
+           "  --replace   files of the same name in the image: ask (default, on a\n"
+           "              terminal; otherwise they are kept), yes, or no\n" +
+           std::string(kChangeUsage);
+  }
+  std::vector<OptionSpec> Options() const override {
+    auto options = ChangeOptions();
+    options.push_back({"--into", true, ""});
+    options.push_back({"--replace", true, ""});
+    return options;
+  }
+
+  int Run(Context& ctx, const Arguments& args) override {
+    const auto& pos = args.positional();
+    if (pos.size() < 2) return ctx.UsageError("inject needs FILE and at least one HOSTPATH", Usage());
+    int exitCode = 0;
+    if (ChangeOptionsConflict(ctx, args, Usage(), exitCode)) return exitCode;
+    const std::string replace = args.Value("--replace").value_or("ask");
+    if (replace != "ask" && replace != "yes" && replace != "no")
+      return ctx.UsageError("--replace takes ask, yes or no", Usage());
+    if (replace == "no") ctx.ui.replaceAnswer = Answer::No;
+
+    ImageStore image;
+    ImageForChange loaded;
+    if (!LoadForChange(ctx, pos[0], image, loaded)) return kExitFailed;
+    if (args.Has("--into") && !ChangeToImagePath(ctx, image, *args.Value("--into"))) return kExitFailed;
+    const std::vector<std::string> paths(pos.begin() + 1, pos.end());
+    const TransferOutcome result = InjectHostPaths(ctx.ui, image, paths, false, replace != "yes");
+    if (result.done > 0 && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;
+    return result.failed == 0 && !result.stopped ? kExitOk : kExitFailed;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeInjectCommand() { return std::make_unique<InjectCommand>(); }
+
+}  // namespace kvx::cli

@@ -1,0 +1,64 @@
+// kavornix-cli label FILE [TEXT | --clear]: shows, sets or removes the volume label.
+
+#include "Command.h"
+#include "CommandList.h"
+#include "ImageAccess.h"
+
+#include "image/ImageEdits.h"
+#include "image/ImageStore.h"
+#include "shell/CodePage.h"
+#include "shell/PathUtils.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
+
+#include <ostream>
+
+namespace kvx::cli {
+
+namespace {
+
+class LabelCommand : public Command {
+public:
+  const char* Name() const override { return "label"; }
+  const char* Summary() const override { return "show, set or remove the volume label of an image"; }
+  std::string Usage() const override {
+    return "label FILE [TEXT | --clear] [-o OUT] [--truncate | --full]\n"
+           "  without TEXT the label is shown; TEXT is put in upper case, at most 11 characters\n" +
+           std::string(kChangeUsage);
+  }
+  std::vector<OptionSpec> Options() const override {
+    auto options = ChangeOptions();
+    options.push_back({"--clear", false, ""});
+    return options;
+  }
+
+  int Run(Context& ctx, const Arguments& args) override {
+    const auto& pos = args.positional();
+    if (pos.empty() || pos.size() > 2 || (pos.size() == 2 && args.Has("--clear")))
+      return ctx.UsageError("label needs FILE and at most one of TEXT and --clear", Usage());
+    int exitCode = 0;
+    if (ChangeOptionsConflict(ctx, args, Usage(), exitCode)) return exitCode;
+    std::optional<std::string> label;
+    if (pos.size() == 2) {
+      label = TrimRight(ToUpperAscii(pos[1]));
+      if (Utf8ToOem(*label, ctx.codePage).size() > 11) return ctx.UsageError("a label has at most 11 characters", Usage());
+      if (label->empty()) label.reset();
+    }
+    ImageStore image;
+    ImageForChange loaded;
+    if (!LoadForChange(ctx, pos[0], image, loaded)) return kExitFailed;
+    if (pos.size() == 1 && !args.Has("--clear")) {
+      std::string current;
+      if (image.GetVolumeLabel(current)) ctx.out << TrimRight(OemToUtf8(current, image.codePage)) << "\n";
+      return kExitOk;
+    }
+    if (!SetVolumeLabel(image, label)) return ctx.Fail(LoadText(kTxtCannotChangeLabel));
+    return SaveChanged(ctx, args, loaded, image) ? kExitOk : kExitFailed;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeLabelCommand() { return std::make_unique<LabelCommand>(); }
+
+}  // namespace kvx::cli

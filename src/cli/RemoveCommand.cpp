@@ -1,0 +1,72 @@
+// kavornix-cli rm FILE \PATH...: deletes files and empty directories.
+
+#include "Command.h"
+#include "CommandList.h"
+#include "ImageAccess.h"
+
+#include "image/HostNames.h"
+#include "image/ImageEdits.h"
+#include "image/ImageStore.h"
+#include "image/SelectPattern.h"
+
+namespace kvx::cli {
+
+namespace {
+
+class RemoveCommand : public Command {
+public:
+  const char* Name() const override { return "rm"; }
+  const char* Summary() const override { return "delete files and empty directories in an image"; }
+  std::string Usage() const override {
+    return "rm FILE \\PATH... [-o OUT] [--truncate | --full]\n"
+           "  PATH  a file or an empty directory; its last part may be a pattern\n"
+           "        such as *.TXT or A*.* (quote it for the shell)\n" +
+           std::string(kChangeUsage);
+  }
+  std::vector<OptionSpec> Options() const override { return ChangeOptions(); }
+
+  int Run(Context& ctx, const Arguments& args) override {
+    const auto& pos = args.positional();
+    if (pos.size() < 2) return ctx.UsageError("rm needs FILE and at least one PATH", Usage());
+    int exitCode = 0;
+    if (ChangeOptionsConflict(ctx, args, Usage(), exitCode)) return exitCode;
+    ImageStore image;
+    ImageForChange loaded;
+    if (!LoadForChange(ctx, pos[0], image, loaded)) return kExitFailed;
+
+    bool changed = false, failed = false;
+    for (std::size_t i = 1; i < pos.size(); ++i) {
+      const auto [dir, name] = SplitImagePath(pos[i]);
+      if (!ChangeToImagePath(ctx, image, dir)) {
+        failed = true;
+        continue;
+      }
+      std::vector<ListEntry> items, targets;
+      image.FillListEntries(kSortDiskOrder, items);
+      // A pattern, or one name mapped as a host name is.
+      const bool pattern = name.find_first_of("*?") != std::string::npos;
+      const ShortName wanted = ShortNameForHost(name, image.codePage);
+      for (const ListEntry& item : items) {
+        if (item.displayName == "..") continue;
+        if (pattern ? MatchesPattern(name, item.rawName.data(), item.rawExt.data())
+                    : item.rawName == wanted.name && item.rawExt == wanted.ext)
+          targets.push_back(item);
+      }
+      if (targets.empty()) {
+        ctx.Fail("no " + pos[i] + " in the image");
+        failed = true;
+        continue;
+      }
+      if (DeleteEntries(ctx.ui, image, targets, targets, false) == DeleteOutcome::Deleted) changed = true;
+      else failed = true;
+    }
+    if (changed && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;
+    return failed ? kExitFailed : kExitOk;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeRemoveCommand() { return std::make_unique<RemoveCommand>(); }
+
+}  // namespace kvx::cli

@@ -1,0 +1,292 @@
+#include "image/Extract.h"
+
+#include "image/DosDateTime.h"
+#include "image/HostNames.h"
+#include "shell/PathUtils.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
+#include "ui/ProgressBox.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvx {
+
+namespace {
+
+constexpr std::uint32_t kHostWriteLimit = 65536;  // every host write stays below this
+constexpr Rgb kExtractColour{128, 0, 0};
+
+// Whole clusters, written out before the next cluster would reach 64 KB
+// (126 clusters of 512 bytes). Smaller sizes are tried when memory is short.
+struct CopyBuffer {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::uint32_t flushBytes = 0;
+
+  bool Allocate(std::uint32_t clusterBytes) {
+    if (clusterBytes == 0) return false;
+    const std::uint32_t fit = kHostWriteLimit / clusterBytes;
+    for (std::uint32_t clusters = fit > 2 ? fit - 2 : 1; clusters > 0; clusters /= 2) {
+      bytes.reset(new (std::nothrow) std::uint8_t[std::size_t{clusters} * clusterBytes]());
+      if (bytes) {
+        flushBytes = clusters * clusterBytes;
+        return true;
+      }
+    }
+    return false;
+  }
+};
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The host file being written. Nothing at the path: the file is created in
+// place. Something there: a temporary file beside it takes the content and is
+// renamed over it once complete, so the old file survives a failure and a
+// symbolic link is replaced rather than followed. Unless Finish succeeds,
+// whatever was written is removed.
+class HostFile {
+public:
+  HostFile() = default;
+  ~HostFile() { Abandon(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  bool Open(const std::string& path) {
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      written_ = path_;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    std::string temp = JoinPath(DirectoryPart(path), "." + path.substr(FileNamePart(path)) + ".XXXXXX");
+    fd_ = mkstemp(temp.data());
+    if (fd_ < 0) return false;
+    written_ = temp;
+    fcntl(fd_, F_SETFD, FD_CLOEXEC);
+    fchmod(fd_, NewFileMode());
+    return true;
+  }
+
+  bool Write(const std::uint8_t* data, std::size_t length) {
+    while (length > 0) {
+      const ssize_t n = ::write(fd_, data, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      length -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  // Closes the file, gives it the entry's date and time and puts it in place.
+  bool Finish(std::uint16_t date, std::uint16_t time) {
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return false;
+    SetHostFileTime(written_, date, time);
+    if (written_ != path_ && std::rename(written_.c_str(), path_.c_str()) != 0) return false;
+    written_.clear();
+    return true;
+  }
+
+private:
+  void Abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!written_.empty()) unlink(written_.c_str());
+    written_.clear();
+  }
+
+  std::string path_;
+  std::string written_;  // the file created by us, until it is in place
+  int fd_ = -1;
+};
+
+// Follows the chain for the entry's size; a cluster outside the data area, a
+// read past the image or a cluster met twice (a loop) fails.
+bool CopyChain(FatVolume& image, const DirNode& node, CopyBuffer& buffer, HostFile& file) {
+  std::vector<bool> visited(std::min<std::uint32_t>(image.dataClusters + 2u, 0x10000), false);
+  std::uint32_t remaining = node.size;
+  std::uint32_t filled = 0;
+  std::uint16_t cluster = node.cluster;
+  while (remaining > 0) {
+    if (filled == buffer.flushBytes) {
+      if (!file.Write(buffer.bytes.get(), filled)) return false;
+      filled = 0;
+    }
+    if (!image.IsDataCluster(cluster) || visited[cluster]) return false;
+    visited[cluster] = true;
+    const std::uint32_t chunk = std::min(image.clusterBytes, remaining);
+    if (!image.ReadCluster(cluster, buffer.bytes.get() + filled, chunk)) return false;
+    filled += chunk;
+    remaining -= chunk;
+    if (remaining > 0) cluster = image.GetFatEntry(cluster);
+  }
+  return filled == 0 || file.Write(buffer.bytes.get(), filled);
+}
+
+std::string HostName(const FatVolume& image, const ListEntry& item) {
+  return HostNameForEntry(item.rawName.data(), item.rawExt.data(), image.codePage);
+}
+
+// "." and ".." (and any name starting with a dot) lead back up the tree.
+bool IsWalkable(const ListEntry& item) { return item.isDirectory != 0 && item.rawName[0] != '.'; }
+
+bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target, bool& ask) {
+  const std::string path = JoinPath(target, HostName(image, item));
+  if (ask && FileExists(path)) {
+    switch (run.ui.AskYesAllNoCancel(FormatTextId(kTxtAlreadyExistsReplace, {path}), LoadText(kTxtConfirmOperation))) {
+      case Answer::Yes:
+        break;
+      case Answer::All:
+        ask = false;
+        break;
+      case Answer::Cancel:
+        run.stop = true;
+        return false;
+      default:
+        return false;
+    }
+  }
+  CreateHostDirectory(target);
+  run.ShowFile(path);
+  std::string reported;
+  if (!ExtractNode(image, item.nodeIndex, target, &reported)) {
+    const std::string& shown = reported.empty() ? path : reported;
+    ++run.failed;
+    if (run.ui.Message(FormatTextId(kTxtErrorWritingFile, {shown}), "", Buttons::OkCancel, Icon::Error) ==
+        Answer::Cancel)
+      run.stop = true;
+    return false;
+  }
+  ++run.done;
+  run.Advance(item.size);
+  return true;
+}
+
+bool ExtractDirectory(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target,
+                      ExtractMethod method, bool overwriteExtract) {
+  if (method == ExtractMethod::None || !IsWalkable(item) || !image.EnsureTree()) return false;
+  CreateHostDirectory(target);
+  std::string subTarget = target;
+  if (method == ExtractMethod::Create) {
+    subTarget = JoinPath(target, HostName(image, item));
+    CreateHostDirectory(subTarget);
+    subTarget += '/';
+  }
+  KeepCurrentDirectory keep(image);
+  std::vector<ListEntry> list;
+  if (!image.ChangeDirectory(DirectoryMove::Enter, item.nodeIndex) || !image.FillListEntries(kSortDiskOrder, list))
+    return false;
+  bool ask = overwriteExtract;  // All holds for this directory's items only
+  for (const ListEntry& child : list) {
+    if (run.stop) break;
+    ExtractItem(run, image, child, subTarget, method, ask, overwriteExtract);
+  }
+  return true;
+}
+
+std::uint32_t ItemBytes(FatVolume& image, const ListEntry& item, bool countDirectories) {
+  if (!item.isDirectory) return item.size;
+  return countDirectories ? DirectoryBytes(image, item) : 0;
+}
+
+ProgressSpec ExtractProgress() { return {ProgressKind::File, LoadText(kTxtExtractingFile), kExtractColour, {}}; }
+
+}  // namespace
+
+void CreateHostDirectory(const std::string& path) { EnsureDirectory(path); }
+
+bool ExtractNode(FatVolume& image, std::uint16_t index, const std::string& target, std::string* hostPath) {
+  if (hostPath) hostPath->clear();
+  if (!image.EnsureTree() || index >= image.currentNodeCount()) return false;
+  const DirNode& node = (*image.currentNodes)[index];
+  CopyBuffer buffer;
+  if (!buffer.Allocate(image.clusterBytes)) return false;
+  const std::string path = JoinPath(target, HostNameForEntry(node.name.data(), node.ext.data(), image.codePage));
+  if (hostPath) *hostPath = path;
+  HostFile file;
+  return file.Open(path) && CopyChain(image, node, buffer, file) && file.Finish(node.date, node.time);
+}
+
+std::uint32_t DirectoryBytes(FatVolume& image, const ListEntry& item) {
+  if (!IsWalkable(item) || !image.EnsureTree()) return 0;
+  KeepCurrentDirectory keep(image);
+  std::vector<ListEntry> list;
+  if (!image.ChangeDirectory(DirectoryMove::Enter, item.nodeIndex) || !image.FillListEntries(kSortDiskOrder, list))
+    return 0;
+  std::uint32_t sum = 0;
+  for (const ListEntry& child : list) sum += ItemBytes(image, child, true);
+  return sum;
+}
+
+bool ExtractItem(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target,
+                 ExtractMethod method, bool& ask, bool overwriteExtract) {
+  return item.isDirectory ? ExtractDirectory(run, image, item, target, method, overwriteExtract)
+                          : ExtractFile(run, image, item, target, ask);
+}
+
+TransferOutcome ExtractEntries(UserInterface& ui, FatVolume& image, std::vector<ListEntry>& items,
+                               const std::string& target, ExtractMethod method, ExtractMethod methodSetting,
+                               bool overwriteExtract) {
+  if (items.empty() || !image.EnsureTree()) return {};
+  BusyMode busy(ui);
+  ProgressBox progress(ui, ExtractProgress());
+  const bool countDirectories = methodSetting != ExtractMethod::None;
+  std::uint32_t allBytes = 0;
+  std::uint32_t selectedBytes = 0;
+  bool anySelected = false;
+  for (const ListEntry& item : items) {
+    const std::uint32_t bytes = ItemBytes(image, item, countDirectories);
+    allBytes += bytes;
+    if (item.selected) {
+      selectedBytes += bytes;
+      anySelected = true;
+    }
+  }
+  TransferRun run{ui, &progress, anySelected ? selectedBytes : allBytes};
+  bool ask = overwriteExtract;
+  for (const ListEntry& item : items) {
+    if (run.stop) break;
+    if (anySelected && !item.selected) continue;
+    ExtractItem(run, image, item, target, method, ask, overwriteExtract);
+  }
+  return run.Outcome();
+}
+
+TransferOutcome ExtractWholeImage(UserInterface& ui, FatVolume& image, const std::string& target, bool& ask,
+                                  bool overwriteExtract) {
+  if (!image.EnsureTree()) return {};
+  KeepCurrentDirectory keep(image);
+  std::vector<ListEntry> list;
+  if (!image.ChangeDirectory(DirectoryMove::Root) || !image.FillListEntries(kSortDiskOrder, list)) return {};
+  BusyMode busy(ui);
+  ProgressBox progress(ui, ExtractProgress());
+  TransferRun run{ui, &progress};
+  for (const ListEntry& item : list) run.total += ItemBytes(image, item, true);
+  for (const ListEntry& item : list) {
+    if (run.stop) break;
+    ExtractItem(run, image, item, target, ExtractMethod::Create, ask, overwriteExtract);
+  }
+  return run.Outcome();
+}
+
+TransferOutcome ExtractWholeImage(UserInterface& ui, FatVolume& image, const std::string& target,
+                                  bool overwriteExtract) {
+  bool ask = overwriteExtract;
+  return ExtractWholeImage(ui, image, target, ask, overwriteExtract);
+}
+
+}  // namespace kvx

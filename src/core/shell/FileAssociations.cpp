@@ -1,0 +1,462 @@
+#include "shell/FileAssociations.h"
+
+#include "shell/AtomicFile.h"
+#include "shell/PathUtils.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <spawn.h>
+#include <string_view>
+#include <sys/wait.h>
+#include <system_error>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kvx {
+
+namespace {
+
+constexpr const char* kDesktopId = "kavornix.desktop";
+constexpr const char* kPackageName = "kavornix.xml";
+
+struct TypeInfo {
+  const char* extension;
+  const char* mimeType;
+  const char* glob;
+  const char* comment;
+  bool systemType;  // usually defined by the system's own MIME database
+};
+
+constexpr TypeInfo kTypes[] = {
+    {"IMA", "application/x-kavornix-floppy-image", "*.ima", "Floppy disk image", false},
+    {"IMG", "application/x-raw-disk-image", "*.img", "Raw disk image", true},
+    {"KVL", "application/x-kavornix-list", "*.kvl", "Kavornix image list", false},
+};
+
+const TypeInfo* FindType(const std::string& extension) {
+  const std::string upper = ToUpperAscii(extension);
+  for (const TypeInfo& type : kTypes)
+    if (upper == type.extension) return &type;
+  return nullptr;
+}
+
+// ---- environment ----------------------------------------------------------
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string HomeDirectory() {
+  std::string home = Environment("HOME");
+  if (home.empty())
+    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) home = user->pw_dir;
+  return home;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) end = text.size();
+    parts.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string AbsoluteDirectory(const char* variable, const std::string& fallback) {
+  const std::string value = Environment(variable);
+  return !value.empty() && value.front() == '/' ? value : fallback;
+}
+
+std::vector<std::string> AbsoluteDirectories(const char* variable, const char* fallback) {
+  std::vector<std::string> dirs;
+  for (std::string& dir : Split(Environment(variable), ':'))
+    if (!dir.empty() && dir.front() == '/') dirs.push_back(std::move(dir));
+  return dirs.empty() ? Split(fallback, ':') : dirs;
+}
+
+// ---- files ----------------------------------------------------------------
+
+enum class ReadResult { kRead, kMissing, kFailed };
+
+ReadResult ReadTextFile(const std::string& path, std::string& text) {
+  text.clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadResult::kMissing : ReadResult::kFailed;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return ReadResult::kFailed;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return ReadResult::kRead;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+  std::error_code error;
+  std::filesystem::create_directories(DirectoryPart(path), error);
+  AtomicFile file;
+  return file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
+}
+
+// Starts a program with its output thrown away and waits for it.
+void RunQuietly(const char* program, const std::string& argument) {
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return;
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::string name = program;
+  std::string arg = argument;
+  char* argv[] = {name.data(), arg.data(), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, program, &actions, nullptr, argv, environ) == 0) {
+    int status;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+// ---- key files (desktop entries, mimeapps.list) ---------------------------
+
+std::string_view Trim(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines = Split(text, '\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  return text;
+}
+
+bool IsGroupHeader(std::string_view line) {
+  line = Trim(line);
+  return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+bool IsGroup(std::string_view line, std::string_view name) {
+  line = Trim(line);
+  return IsGroupHeader(line) && line.substr(1, line.size() - 2) == name;
+}
+
+// The key and value of a "key=value" line.
+bool ParseEntry(std::string_view line, std::string& key, std::string& value) {
+  const std::string_view trimmed = Trim(line);
+  if (trimmed.empty() || trimmed.front() == '#' || IsGroupHeader(trimmed)) return false;
+  const std::size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return false;
+  key = Trim(trimmed.substr(0, equals));
+  value = Trim(trimmed.substr(equals + 1));
+  return true;
+}
+
+// Lines [begin, end) of the first group with this name; begin is the header.
+bool FindGroup(const std::vector<std::string>& lines, std::string_view name, std::size_t& begin,
+               std::size_t& end) {
+  for (begin = 0; begin < lines.size() && !IsGroup(lines[begin], name); ++begin) {
+  }
+  if (begin == lines.size()) return false;
+  for (end = begin + 1; end < lines.size() && !IsGroupHeader(lines[end]); ++end) {
+  }
+  return true;
+}
+
+// Index of the first line setting `key` in [begin, end), or end.
+std::size_t FindKey(const std::vector<std::string>& lines, std::size_t begin, std::size_t end,
+                    std::string_view key, std::string& value) {
+  std::string k;
+  for (std::size_t i = begin; i < end; ++i)
+    if (ParseEntry(lines[i], k, value) && k == key) return i;
+  return end;
+}
+
+// Adds a line at the end of a group, before blank lines that separate it
+// from the next; the group is appended when missing.
+void AddToGroup(std::vector<std::string>& lines, std::string_view group, const std::string& line) {
+  std::size_t begin, end;
+  if (FindGroup(lines, group, begin, end)) {
+    while (end > begin + 1 && Trim(lines[end - 1]).empty()) --end;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(end), line);
+    return;
+  }
+  if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
+  lines.emplace_back("[" + std::string(group) + "]");
+  lines.push_back(line);
+}
+
+bool ListContains(const std::string& list, std::string_view item) {
+  for (const std::string& element : Split(list, ';'))
+    if (Trim(element) == item) return true;
+  return false;
+}
+
+bool ListEmpty(const std::string& list) {
+  for (const std::string& element : Split(list, ';'))
+    if (!Trim(element).empty()) return false;
+  return true;
+}
+
+std::string AppendToList(std::string list, std::string_view item) {
+  if (!list.empty() && list.back() != ';') list += ';';
+  return list + std::string(item) + ';';
+}
+
+// ---- MIME package -----------------------------------------------------------
+
+// Whether shared-mime-info XML text defines the type.
+bool DefinesType(std::string_view xml, std::string_view mimeType) {
+  for (std::size_t at = xml.find("<mime-type"); at != std::string_view::npos;
+       at = xml.find("<mime-type", at + 1)) {
+    const std::size_t close = xml.find('>', at);
+    const std::string_view tag = xml.substr(at, close == std::string_view::npos ? close : close - at);
+    for (const char quote : {'"', '\''}) {
+      const std::string attribute = "type=" + std::string(1, quote) + std::string(mimeType) + quote;
+      const std::size_t found = tag.find(attribute);
+      if (found != std::string_view::npos && (tag[found - 1] == ' ' || tag[found - 1] == '\t' ||
+                                              tag[found - 1] == '\n' || tag[found - 1] == '\r'))
+        return true;
+    }
+  }
+  return false;
+}
+
+// Whether a MIME database other than our package defines the type.
+bool SystemDefinesType(std::string_view mimeType, const XdgDirectories& dirs) {
+  const std::string ours = JoinPath(JoinPath(dirs.dataHome, "mime/packages"), kPackageName);
+  std::vector<std::string> dataDirs = {dirs.dataHome};
+  dataDirs.insert(dataDirs.end(), dirs.dataDirs.begin(), dirs.dataDirs.end());
+  std::string text;
+  for (std::size_t i = 0; i < dataDirs.size(); ++i) {
+    const std::string mimeDir = JoinPath(dataDirs[i], "mime");
+    // The compiled list of types; ours contributes to the one in dataHome.
+    if (i > 0 && ReadTextFile(JoinPath(mimeDir, "types"), text) == ReadResult::kRead)
+      for (const std::string& line : SplitLines(text))
+        if (Trim(line) == mimeType) return true;
+    const std::string packages = JoinPath(mimeDir, "packages");
+    DIR* dir = opendir(packages.c_str());
+    if (!dir) continue;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name.size() < 5 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
+      const std::string path = JoinPath(packages, name);
+      if (path == ours) continue;
+      if (ReadTextFile(path, text) == ReadResult::kRead && DefinesType(text, mimeType)) {
+        found = true;
+        break;
+      }
+    }
+    closedir(dir);
+    if (found) return true;
+  }
+  return false;
+}
+
+std::string PackageText(const std::vector<const TypeInfo*>& types) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+  for (const TypeInfo* type : types) {
+    xml += "  <mime-type type=\"" + std::string(type->mimeType) + "\">\n";
+    xml += "    <comment>" + std::string(type->comment) + "</comment>\n";
+    xml += "    <glob pattern=\"" + std::string(type->glob) + "\"/>\n";
+    xml += "  </mime-type>\n";
+  }
+  return xml + "</mime-info>\n";
+}
+
+// Our package keeps every type it held plus the new one; a type the system
+// defines is left to the system.
+bool UpdateMimePackage(const TypeInfo& added, const XdgDirectories& dirs) {
+  const std::string mimeDir = JoinPath(dirs.dataHome, "mime");
+  const std::string path = JoinPath(JoinPath(mimeDir, "packages"), kPackageName);
+  std::string old;
+  const ReadResult read = ReadTextFile(path, old);
+  if (read == ReadResult::kFailed) return false;
+  std::vector<const TypeInfo*> types;
+  for (const TypeInfo& type : kTypes) {
+    if (&type != &added && !DefinesType(old, type.mimeType)) continue;
+    if (type.systemType && SystemDefinesType(type.mimeType, dirs)) continue;
+    types.push_back(&type);
+  }
+  if (types.empty() && read == ReadResult::kMissing) return true;
+  const std::string text = PackageText(types);
+  if (read == ReadResult::kRead && text == old) return true;
+  if (!WriteTextFile(path, text)) return false;
+  RunQuietly("update-mime-database", mimeDir);
+  return true;
+}
+
+// ---- desktop entry --------------------------------------------------------
+
+std::string DesktopEntryText(const std::string& program, const std::string& mimeType) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Kavornix\n"
+         "Comment=Manage floppy disks and floppy disk images\n"
+         "Exec=" + DesktopExecLine(program) + "\n"
+         "Icon=kavornix\n"
+         "Terminal=false\n"
+         "Categories=Utility;System;\n"
+         "MimeType=" + mimeType + ";\n";
+}
+
+// Writes our desktop entry, or adds the type to the one already there.
+bool UpdateDesktopEntry(const std::string& mimeType, const std::string& program,
+                        const XdgDirectories& dirs) {
+  const std::string path = JoinPath(JoinPath(dirs.dataHome, "applications"), kDesktopId);
+  std::string old;
+  const ReadResult read = ReadTextFile(path, old);
+  if (read == ReadResult::kFailed) return false;
+  std::vector<std::string> lines = SplitLines(old);
+  std::size_t begin, end;
+  if (read == ReadResult::kMissing || !FindGroup(lines, "Desktop Entry", begin, end))
+    return WriteTextFile(path, DesktopEntryText(program, mimeType));
+  std::string value;
+  const std::size_t at = FindKey(lines, begin + 1, end, "MimeType", value);
+  if (at == end) {
+    AddToGroup(lines, "Desktop Entry", "MimeType=" + mimeType + ";");
+  } else {
+    if (ListContains(value, mimeType)) return true;
+    lines[at] = "MimeType=" + AppendToList(value, mimeType);
+  }
+  return WriteTextFile(path, JoinLines(lines));
+}
+
+// ---- default application ------------------------------------------------------
+
+std::vector<std::string> MimeAppsLists(const XdgDirectories& dirs) {
+  std::vector<std::string> paths;
+  std::vector<std::string> configDirs = {dirs.configHome};
+  configDirs.insert(configDirs.end(), dirs.configDirs.begin(), dirs.configDirs.end());
+  for (const std::string& dir : configDirs) {
+    for (const std::string& desktop : dirs.desktops)
+      if (!desktop.empty()) paths.push_back(JoinPath(dir, desktop + "-mimeapps.list"));
+    paths.push_back(JoinPath(dir, "mimeapps.list"));
+  }
+  paths.push_back(JoinPath(JoinPath(dirs.dataHome, "applications"), "mimeapps.list"));
+  for (const std::string& dir : dirs.dataDirs)
+    paths.push_back(JoinPath(JoinPath(dir, "applications"), "mimeapps.list"));
+  return paths;
+}
+
+bool HasDefaultApplication(const std::string& mimeType, const XdgDirectories& dirs) {
+  std::string text, key, value;
+  for (const std::string& path : MimeAppsLists(dirs)) {
+    if (ReadTextFile(path, text) != ReadResult::kRead) continue;
+    bool inDefaults = false;
+    for (const std::string& line : SplitLines(text)) {
+      if (IsGroupHeader(line))
+        inDefaults = IsGroup(line, "Default Applications");
+      else if (inDefaults && ParseEntry(line, key, value) && ToLowerAscii(key) == mimeType &&
+               !ListEmpty(value))
+        return true;
+    }
+  }
+  return false;
+}
+
+// Index of the entry for `key` in the first group `group`, or lines.size().
+std::size_t FindEntry(const std::vector<std::string>& lines, std::string_view group, std::string_view key,
+                      std::string& value) {
+  std::size_t begin, end;
+  if (!FindGroup(lines, group, begin, end)) return lines.size();
+  const std::size_t at = FindKey(lines, begin + 1, end, key, value);
+  return at == end ? lines.size() : at;
+}
+
+bool MakeDefaultApplication(const std::string& mimeType, const XdgDirectories& dirs) {
+  const std::string path = JoinPath(dirs.configHome, "mimeapps.list");
+  std::string old;
+  if (ReadTextFile(path, old) == ReadResult::kFailed) return false;
+  std::vector<std::string> lines = SplitLines(old);
+  const std::string entry = mimeType + "=" + kDesktopId + ";";
+  std::string value;
+  // An entry naming no application is replaced rather than repeated.
+  std::size_t at = FindEntry(lines, "Default Applications", mimeType, value);
+  if (at < lines.size()) lines[at] = entry;
+  else AddToGroup(lines, "Default Applications", entry);
+  at = FindEntry(lines, "Added Associations", mimeType, value);
+  if (at == lines.size()) AddToGroup(lines, "Added Associations", entry);
+  else if (!ListContains(value, kDesktopId)) lines[at] = mimeType + "=" + AppendToList(value, kDesktopId);
+  return WriteTextFile(path, JoinLines(lines));
+}
+
+}  // namespace
+
+XdgDirectories XdgDirectories::FromEnvironment() {
+  XdgDirectories dirs;
+  const std::string home = HomeDirectory();
+  dirs.dataHome = AbsoluteDirectory("XDG_DATA_HOME", JoinPath(home, ".local/share"));
+  dirs.configHome = AbsoluteDirectory("XDG_CONFIG_HOME", JoinPath(home, ".config"));
+  dirs.dataDirs = AbsoluteDirectories("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+  dirs.configDirs = AbsoluteDirectories("XDG_CONFIG_DIRS", "/etc/xdg");
+  for (const std::string& desktop : Split(Environment("XDG_CURRENT_DESKTOP"), ':'))
+    if (!desktop.empty()) dirs.desktops.push_back(ToLowerAscii(desktop));
+  return dirs;
+}
+
+std::string MimeTypeForExtension(const std::string& extension) {
+  const TypeInfo* type = FindType(extension);
+  return type ? type->mimeType : "";
+}
+
+std::string DesktopExecLine(const std::string& program) {
+  // Quoted argument first, then the escapes of string values.
+  std::string quoted = "\"";
+  for (const char c : program) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string exec;
+  for (const char c : quoted) {
+    switch (c) {
+      case '\\': exec += "\\\\"; break;
+      case '\n': exec += "\\n"; break;
+      case '\t': exec += "\\t"; break;
+      case '\r': exec += "\\r"; break;
+      case '%': exec += "%%"; break;
+      default: exec += c;
+    }
+  }
+  return exec + " %f";
+}
+
+bool RegisterExtension(const std::string& extension, const std::string& program,
+                       const XdgDirectories& dirs) {
+  const TypeInfo* type = FindType(extension);
+  if (!type || program.empty() || program.front() != '/' || dirs.dataHome.empty() ||
+      dirs.configHome.empty())
+    return false;
+  const std::string mimeType = type->mimeType;
+  const bool declared = UpdateMimePackage(*type, dirs) && UpdateDesktopEntry(mimeType, program, dirs);
+  if (HasDefaultApplication(mimeType, dirs)) return true;
+  return declared && MakeDefaultApplication(mimeType, dirs);
+}
+
+}  // namespace kvx
