@@ -37,11 +37,13 @@ public:
   void PumpMessages() override;
   void EnterBusyMode() override { ++busyDepth; ++busyEntries; }
   void LeaveBusyMode() override { --busyDepth; }
+  void NotifyEvent(SoundEvent event, EventCall call) override { events.emplace_back(event, call); }
 
   std::deque<Answer> answers;
   Answer defaultAnswer = Answer::Cancel;
   std::vector<ShownMessage> messages;
   std::vector<ProgressRecord> progress;  // one per dialog opened, in order
+  std::vector<std::pair<SoundEvent, EventCall>> events;
   int beeps = 0;
   int pumps = 0;
   int busyDepth = 0;

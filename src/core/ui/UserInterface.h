@@ -2,6 +2,8 @@
 // The one port through which the engine talks to the person using it.
 // The window and the command-line tool each implement it; tests script it.
 
+#include "shell/SoundEvents.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +64,15 @@ public:
 
   virtual void EnterBusyMode() = 0;
   virtual void LeaveBusyMode() = 0;
+
+  // The sound (and, for completion events, the message) of a notification
+  // event: Start when a transfer begins, Stop when it ends, Done after an
+  // operation has finished. Front ends without sound ignore it.
+  enum class EventCall { Start, Stop, Done };
+  virtual void NotifyEvent(SoundEvent event, EventCall call) {
+    (void)event;
+    (void)call;
+  }
 
   // Set when the person cancels a disk operation; disk loops test it.
   bool cancelRequested = false;
