@@ -103,7 +103,8 @@ Answer CliUserInterface::Ask(const std::string& text, const std::string& caption
   }
   if (!interactive_) {
     err_ << "kavornix-cli: " << text << " -- no answer given, ";
-    const Answer a = CancelFor(buttons);
+    // Nobody to ask: keep what exists (No to a replace question), else stop.
+    const Answer a = withAll ? Answer::No : CancelFor(buttons);
     for (const Choice& c : choices)
       if (c.answer == a) err_ << c.word << "\n";
     return a;

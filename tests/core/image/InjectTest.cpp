@@ -166,7 +166,7 @@ TEST_F(Injection, WholeRunsAskFirstAndShowProgress) {
 
 TEST_F(Injection, HostNamesMapToShortNames) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a long name.text", "A_LONG_NTEX"}, {"résumé.doc", "R\x82SUM\x82  DOC"}, {".profile", "PROFILE    "},
+      {"a long name.text", "A_LONG_NTEX"}, {"résumé.doc", "R\x90SUM\x90  DOC"}, {"ünï.txt", "\x9AN\x8B     TXT"}, {".profile", "PROFILE    "},
       {"x+y=z.c", "X_Y_Z   C  "},          {"tar.gz.bak", "TAR     GZ_"},
   };
   for (auto [host, raw] : cases) {
