@@ -2,13 +2,13 @@
 
 #include "shell/AtomicFile.h"
 #include "shell/PathUtils.h"
+#include "shell/XdgPaths.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/wait.h>
@@ -47,18 +47,6 @@ const TypeInfo* FindType(const std::string& extension) {
 
 // ---- environment ----------------------------------------------------------
 
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string HomeDirectory() {
-  std::string home = Environment("HOME");
-  if (home.empty())
-    if (const passwd* user = getpwuid(getuid()); user && user->pw_dir) home = user->pw_dir;
-  return home;
-}
-
 std::vector<std::string> Split(std::string_view text, char separator) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -71,14 +59,9 @@ std::vector<std::string> Split(std::string_view text, char separator) {
   return parts;
 }
 
-std::string AbsoluteDirectory(const char* variable, const std::string& fallback) {
-  const std::string value = Environment(variable);
-  return !value.empty() && value.front() == '/' ? value : fallback;
-}
-
 std::vector<std::string> AbsoluteDirectories(const char* variable, const char* fallback) {
   std::vector<std::string> dirs;
-  for (std::string& dir : Split(Environment(variable), ':'))
+  for (std::string& dir : Split(EnvironmentValue(variable), ':'))
     if (!dir.empty() && dir.front() == '/') dirs.push_back(std::move(dir));
   return dirs.empty() ? Split(fallback, ':') : dirs;
 }
@@ -410,12 +393,11 @@ bool MakeDefaultApplication(const std::string& mimeType, const XdgDirectories& d
 
 XdgDirectories XdgDirectories::FromEnvironment() {
   XdgDirectories dirs;
-  const std::string home = HomeDirectory();
-  dirs.dataHome = AbsoluteDirectory("XDG_DATA_HOME", JoinPath(home, ".local/share"));
-  dirs.configHome = AbsoluteDirectory("XDG_CONFIG_HOME", JoinPath(home, ".config"));
+  dirs.dataHome = XdgDataHome();
+  dirs.configHome = XdgConfigHome();
   dirs.dataDirs = AbsoluteDirectories("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
   dirs.configDirs = AbsoluteDirectories("XDG_CONFIG_DIRS", "/etc/xdg");
-  for (const std::string& desktop : Split(Environment("XDG_CURRENT_DESKTOP"), ':'))
+  for (const std::string& desktop : Split(EnvironmentValue("XDG_CURRENT_DESKTOP"), ':'))
     if (!desktop.empty()) dirs.desktops.push_back(ToLowerAscii(desktop));
   return dirs;
 }
