@@ -1,0 +1,77 @@
+#pragma once
+// The file list: one drawn line per entry of the current image directory,
+// extended selection, the right-button sweep, double click and Enter.
+
+#include <QImage>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+
+namespace kvx::gui {
+
+// Column measures of the list font.
+struct ListMeasures {
+  int nameWidth = 0;   // W1: "MMMMMMMM.MMM  "
+  int digitsWidth = 0; // W8: "12345678"
+  int digit = 0;       // d: "8"
+  int lineHeight = 16;
+  static ListMeasures Of(const QFont& font);
+};
+
+// Item data roles of a line.
+enum ListRole : int {
+  kRoleEntry = Qt::UserRole,  // index into the window's entries
+  kRoleKind,
+  kRoleSize,
+  kRoleDateTime,
+};
+
+class FileLineDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void SetMeasures(const ListMeasures& measures) { measures_ = measures; }
+  // Two rows of the list pictures: on the window colour, then on the selection colour.
+  void SetPictures(const QImage& twoRows) { pictures_ = twoRows; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+  ListMeasures measures_;
+  QImage pictures_;
+};
+
+class FileListWidget : public QListWidget {
+  Q_OBJECT
+
+public:
+  explicit FileListWidget(QWidget* parent);
+  FileLineDelegate* lineDelegate() const { return delegate_; }
+  void SetListFont(const QFont& font);
+  void SetPictures(const QImage& twoRows);
+  const ListMeasures& measures() const { return measures_; }
+
+signals:
+  // Double click or Enter on the line with the focus.
+  void openRequested();
+  // The right-button sweep ended.
+  void sweepEnded();
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  void Invert(int row);
+  int RowAt(QPoint point) const;
+
+  FileLineDelegate* delegate_;
+  ListMeasures measures_;
+  bool sweeping_ = false;
+  int lastSwept_ = -1;
+};
+
+}  // namespace kvx::gui

@@ -1,0 +1,170 @@
+#pragma once
+// The program's one window: it owns the current image and shows the toolbar,
+// the column header strip, the file list and the status bar. Every action
+// arrives as a numbered command (Dispatch).
+
+#include "image/ImageStore.h"
+#include "mainwindow/DrivePresence.h"
+#include "shell/QtUserInterface.h"
+#include "shell/Session.h"
+#include "shell/SystemProfile.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+
+namespace kvx::gui {
+
+class FileListWidget;
+class HeaderStrip;
+class StatusPanes;
+class ToolbarControl;
+
+class MainWindow : public QMainWindow, public BusyHost {
+  Q_OBJECT
+
+public:
+  enum class ImageState { None, Untitled, Named };
+  enum class OpenResult { Loaded, Cancelled, Failed };
+
+  MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistration registration,
+             std::optional<DrivePresence> drives = std::nullopt);
+  ~MainWindow() override;
+
+  // --- commands ---------------------------------------------------------
+  // Runs a command; false when refused (busy, greyed or unknown).
+  bool Dispatch(int command);
+  void RefreshView();
+  bool AskSaveIfModified();
+  bool RequireOpenImage();
+  void AdaptDriveToImage();
+  // The loading steps of the command line and the recently used files.
+  OpenResult OpenImageByName(const QString& path);
+  bool SaveImageAs(const QString& path);
+  // The path given on the command line: an image, else a list for the batch assistant.
+  void OpenCommandLine(const QString& path);
+  // Puts the current language into effect: menus, texts, title.
+  void ApplyLanguage();
+  void SaveSettingsNow();
+
+  // --- state ------------------------------------------------------------
+  ImageStore& image() { return image_; }
+  Session& session() { return session_; }
+  QtUserInterface& ui() { return ui_; }
+  bool idle() const { return idle_; }
+  ImageState imageState() const { return imageState_; }
+  bool modified() const { return modified_; }
+  // Marks the image changed (the editing commands call it).
+  void SetModified();
+  QString imageName() const { return imageName_; }
+  std::uint16_t savedCount() const { return savedCount_; }
+  std::uint16_t writtenCount() const { return writtenCount_; }
+  std::uint32_t iconProgressValue() const { return iconProgressValue_; }
+  const std::vector<ListEntry>& entries() const { return entries_; }
+  const DrivePresence& drives() const { return drives_; }
+  const IntlSettings& intl() const { return intl_; }
+
+  ToolbarControl* toolbar() const { return toolbar_; }
+  FileListWidget* fileList() const { return list_; }
+  HeaderStrip* headerStrip() const { return header_; }
+  StatusPanes* statusPanes() const { return status_; }
+  QLineEdit* labelBox() const { return labelBox_; }
+  QLabel* labelCaption() const { return labelCaption_; }
+  // The main menu item of a command (nullptr when the menu has none).
+  QAction* MenuAction(int command) const;
+  QList<QMenu*> mainMenus() const { return mainMenus_; }
+  QMenu* fileMenu() const { return mainMenus_.value(0); }
+  // The accelerator behind a command's keys.
+  QAction* AcceleratorAction(int command) const;
+  QFont listFont() const;
+
+  // --- the main window's side of busy mode --------------------------------
+  void EnterBusy() override;
+  void LeaveBusy() override;
+  void ShowIconProgress(std::uint32_t value) override;
+  bool OwnerMinimised() const override { return isMinimized(); }
+
+  // Reads the international formats and measures the list font again.
+  void ReadIntlAndMeasure();
+  void SyncSelection();
+  void OpenEntry();
+  void UpdateCheckMarks();
+  void UpdateTitle();
+  void RebuildRecentMenu();
+  // Status-bar help of a command (0: the panes; separator: an empty line).
+  void ShowCommandHelp(int command, bool separator);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildToolbar();
+  void BuildMenus();
+  void BuildAccelerators();
+  void LayOut();
+  void BuildFileList();
+  void UpdatePanes();
+  void SetImageName(std::optional<QString> path);
+  void EmptyImage();
+  void SetDisplaySwitch(bool Settings::*member);
+  void ToggleAlwaysOnTop();
+  void UpdateEnabling();
+  void OnStripPressed(Qt::MouseButton button);
+
+  // Image file commands.
+  void NewImage();
+  void OpenImage();
+  bool SaveImage();
+  bool SaveImageAsCommand();
+  void CloseImage();
+  void OpenRecent(int command);
+  bool LoadInto(const QString& path);
+  void ChooseListFont();
+  void ShowSplashOrInfo(bool info);
+  void ShowAbout();
+
+  Session& session_;
+  QtUserInterface& ui_;
+  ExtensionRegistration registration_;
+  DrivePresence drives_;
+  ImageStore image_;
+  std::vector<ListEntry> entries_;
+  IntlSettings intl_;
+
+  ImageState imageState_ = ImageState::None;
+  QString imageName_;
+  bool modified_ = false;
+  std::uint16_t savedCount_ = 0;
+  std::uint16_t writtenCount_ = 0;
+  bool idle_ = true;
+  std::uint32_t iconProgressValue_ = 999;
+  QString shownLabel_;
+
+  // Remembered between file commands.
+  QString lastOpened_, lastSaved_, imageDirectory_;
+
+  ToolbarControl* toolbar_ = nullptr;
+  QLabel* labelCaption_ = nullptr;
+  QLineEdit* labelBox_ = nullptr;
+  HeaderStrip* header_ = nullptr;
+  FileListWidget* list_ = nullptr;
+  StatusPanes* status_ = nullptr;
+  QList<QMenu*> mainMenus_;
+  QList<QMenu*> titleMenus_;
+  std::map<int, QAction*> menuActions_;
+  std::map<int, QAction*> accelerators_;
+  QAction* exitAction_ = nullptr;
+  QIcon normalIcon_;
+};
+
+}  // namespace kvx::gui
