@@ -80,6 +80,7 @@ private slots:
     QCOMPARE(caption, QString("About Kavornix"));
     QVERIFY(!system.isEmpty());
     QVERIFY(memory.endsWith(" KB free"));
+    QVERIFY(!memory.startsWith("0 "));  // the host always has some memory available
     QCOMPARE(fpu, QString("present"));
     QVERIFY(disk.endsWith(" KB free"));
   }

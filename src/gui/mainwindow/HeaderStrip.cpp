@@ -84,9 +84,11 @@ int StatusPanes::BarHeight() const {
 
 int StatusPanes::CharUnit() const {
   // The widest character of the font, kept near the proportions of the
-  // original system font (twice the average width).
+  // original system font (about twice the average width), and wide enough
+  // for the size pane to hold its longest text.
   const QFontMetrics m(font());
-  return std::min(m.maxWidth(), 2 * m.averageCharWidth() + 1);
+  const int longest = m.horizontalAdvance(QStringLiteral("2.88 MB, 2 949 120 byte free")) + m.averageCharWidth();
+  return std::max(std::min(m.maxWidth(), 2 * m.averageCharWidth() + 1), (2 * longest + 26) / 27);
 }
 
 QRect StatusPanes::PaneRect(int pane) const {

@@ -12,10 +12,9 @@ QString HostSystemName() { return QSysInfo::prettyProductName(); }
 std::uint64_t FreeMemoryKb() {
   QFile meminfo("/proc/meminfo");
   if (!meminfo.open(QIODevice::ReadOnly)) return 0;
-  while (!meminfo.atEnd()) {
-    const QByteArray line = meminfo.readLine();
+  // Files of /proc report no size: read to the end rather than testing atEnd.
+  for (const QByteArray& line : meminfo.readAll().split('\n'))
     if (line.startsWith("MemAvailable:")) return line.mid(13).trimmed().split(' ').value(0).toULongLong();
-  }
   return 0;
 }
 
