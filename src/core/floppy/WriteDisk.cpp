@@ -1,0 +1,146 @@
+#include "floppy/WriteDisk.h"
+
+#include "floppy/DiskErrors.h"
+#include "floppy/DiskProgress.h"
+#include "floppy/DriveContext.h"
+#include "floppy/FormatFitness.h"
+#include "image/FatVolume.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
+
+#include <memory>
+#include <new>
+
+namespace kvx {
+
+namespace {
+constexpr std::uint32_t kSector = 512;
+constexpr std::uint32_t kMaxSectors = 36;  // the track buffer holds 36 sectors
+}  // namespace
+
+bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& request, FatVolume& image,
+               const TickSource& ticks) {
+  DriveContext context(system);
+  if (request.identical) *request.identical = true;
+  std::uint8_t head[boot::kHeadBytes];
+  if (!image.imagePresent || !image.ReadBytes(0, boot::kHeadBytes, head)) return false;
+  const ParameterBlock imageBlock = ParameterBlock::FromBootSector(head);
+  const std::uint32_t sectors = imageBlock.sectorsPerTrack(), heads = imageBlock.heads();
+  if (sectors > kMaxSectors || imageBlock.bytesPerSector() != kSector) return false;
+
+  const std::uint8_t drive = request.drive;
+  if (const std::string problem = system.services.DriveProblem(drive); !problem.empty()) {
+    ui.Message(problem, "", Buttons::Ok, Icon::Error);
+    return false;
+  }
+  ui.cancelRequested = false;
+  const std::uint16_t fit = ClassifyImageFormat(system, drive, imageBlock);
+  if (!(fit == kFitStandard || (fit == kFitNonStandard && !system.settings.onlyStdFmt))) {
+    ui.Message(LoadText(fit == kFitNonStandard ? kTxtFormatDiffersFromStandard : kTxtFormatNotSupportedByDrive), "",
+               Buttons::Ok, Icon::None);
+    return false;
+  }
+  context.Open(drive);
+
+  int kind = request.kind;
+  DiskStatus status = status::kOk;
+  if (!(kind == kFormatTracks && !request.diskCheck)) {
+    ParameterBlock disk;
+    const bool read = ReadBootSectorAsking(ui, disk, context, status);
+    if (!read && status == status::kNoDisk) return false;
+    // An unreadable disk is formatted before it is written.
+    if (!read && request.writeMode != kWriteNothing) kind = kFormatTracks;
+    if (read && kind == 0 &&
+        (disk.sectorsPerTrack() != sectors || disk.heads() != heads ||
+         disk.totalSectors() != imageBlock.totalSectors() || disk.bytesPerSector() != imageBlock.bytesPerSector() ||
+         disk.bytesPerSector() != kSector)) {
+      ui.Message(LoadText(kTxtFormatsDoNotMatch), "", Buttons::Ok, Icon::Error);
+      return false;
+    }
+    bool empty = true;
+    if (read && request.diskCheck && context.CheckDiskEmpty(status, empty) && !empty &&
+        ui.Message(LoadText(kTxtDiskNotEmptyContinue), LoadText(kTxtConfirmOperation), Buttons::YesNo,
+                   Icon::Question) != Answer::Yes)
+      return false;
+  }
+  if (!SetMediaType(context, status, imageBlock)) {
+    ui.Message(LoadText(kTxtFormatNotSupportedByDrive), "", Buttons::Ok, Icon::None);
+    return false;
+  }
+
+  const bool comparing = request.writeMode == kWriteNothing;
+  const SoundEvent running = comparing ? SoundEvent::ReadFlop : SoundEvent::WriteFlop;
+  const SoundEvent done = comparing ? SoundEvent::EndReadFlop : SoundEvent::EndWriteFlop;
+  const int caption = comparing ? kTxtComparing : kind == kFormatTracks ? kTxtFormattingAndWriting : kTxtWritingDisk;
+  {
+    BusyMode busy(ui);
+    DiskProgress progress(ui, LoadText(caption), Rgb{255, 0, 255}, drive, ticks);
+    if (!comparing) progress.SetLine(ProgressLine::Transfer, kTxtWriting);
+    if (request.checkMode != 0) progress.SetLine(ProgressLine::Verify, kTxtVerify);
+    if (kind == kFormatTracks) progress.SetLine(ProgressLine::Format, kTxtFormatting);
+    ui.NotifyEvent(running, UserInterface::EventCall::Start);
+
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kMaxSectors * kSector]());
+    if (!buffer) {
+      ui.NotifyEvent(running, UserInterface::EventCall::Stop);
+      return false;
+    }
+    const std::uint32_t cylinders = imageBlock.cylinders();
+    const std::uint32_t trackBytes = sectors * kSector;
+    bool lastOk = true;
+    // One step of a track with its error box; false when it ended in Ignore or Abort.
+    auto step = [&](std::uint32_t c, std::uint32_t h, auto operation) {
+      for (;;) {
+        if (operation(status)) return lastOk = true;
+        const Answer answer = DiskErrorBox(ui, c, h, status, running);
+        if (answer == Answer::Retry) continue;
+        if (answer == Answer::Abort) ui.cancelRequested = true;
+        return lastOk = false;
+      }
+    };
+    // Format, write, check; false when the loop must stop.
+    auto track = [&](std::uint32_t c, std::uint32_t h, std::uint32_t pos) {
+      const bool used = image.RangeInUse(pos, trackBytes);
+      image.ReadBytes(pos, trackBytes, buffer.get());
+      const auto cyl = static_cast<std::uint8_t>(c), hd = static_cast<std::uint8_t>(h);
+      const auto count = static_cast<std::uint8_t>(sectors);
+      if (kind == kFormatTracks) {
+        step(c, h, [&](DiskStatus& s) { return context.FormatTrack(s, count, cyl, hd); });
+        ui.PumpMessages();
+        if (ui.cancelRequested) return false;
+      }
+      if (request.writeMode == kWriteAllTracks || (request.writeMode == kWriteDataTracks && used)) {
+        step(c, h, [&](DiskStatus& s) { return context.WriteTrack(s, buffer.get(), count, cyl, hd); });
+        ui.PumpMessages();
+        if (ui.cancelRequested) return false;
+      }
+      // Used tracks of cylinders 0 and 1 (the system area among them) are always checked.
+      if (request.checkMode == 2 || ((request.checkMode == 1 || c <= 1) && used)) {
+        step(c, h, [&](DiskStatus& s) {
+          return comparing ? context.CompareTrack(s, buffer.get(), count, cyl, hd)
+                           : context.VerifyTrack(s, buffer.get(), count, cyl, hd);
+        });
+      }
+      return true;
+    };
+    std::uint32_t pos = 0;
+    for (std::uint32_t c = 0; c < cylinders && !ui.cancelRequested; ++c) {
+      for (std::uint32_t h = 0; h < heads && !ui.cancelRequested; ++h, pos += trackBytes) {
+        progress.Track(c, h, cylinders, heads);
+        const bool goOn = track(c, h, pos);
+        if (!lastOk && request.identical) *request.identical = false;
+        if (!goOn) break;
+        ui.PumpMessages();
+      }
+    }
+  }
+  ui.NotifyEvent(running, UserInterface::EventCall::Stop);
+  ui.NotifyEvent(done, UserInterface::EventCall::Done);
+  if (const std::string problem = context.Close(); !problem.empty()) {
+    ui.Message(problem, "", Buttons::Ok, Icon::Error);
+    return false;
+  }
+  return !ui.cancelRequested;
+}
+
+}  // namespace kvx
