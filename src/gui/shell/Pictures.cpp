@@ -214,10 +214,8 @@ QImage Disabled(const QImage& source) {
     return s;
   };
   QPainter p(&out);
-  const qreal r = source.devicePixelRatio();
   p.drawImage(QPointF(1, 1), shape(kWhite));
   p.drawImage(QPointF(0, 0), shape(kGray));
-  (void)r;
   return out;
 }
 
