@@ -28,6 +28,11 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeLabelCommand());
   all.push_back(MakeDefragCommand());
   all.push_back(MakeConvertCommand());
+  all.push_back(MakeDrivesCommand());
+  all.push_back(MakeReadDiskCommand());
+  all.push_back(MakeWriteDiskCommand());
+  all.push_back(MakeCompareCommand());
+  all.push_back(MakeSimCommand());
   return all;
 }
 

@@ -16,5 +16,10 @@ std::unique_ptr<Command> MakeMakeDirCommand();
 std::unique_ptr<Command> MakeLabelCommand();
 std::unique_ptr<Command> MakeDefragCommand();
 std::unique_ptr<Command> MakeConvertCommand();
+std::unique_ptr<Command> MakeDrivesCommand();
+std::unique_ptr<Command> MakeReadDiskCommand();
+std::unique_ptr<Command> MakeWriteDiskCommand();
+std::unique_ptr<Command> MakeCompareCommand();
+std::unique_ptr<Command> MakeSimCommand();
 
 }  // namespace kvx::cli

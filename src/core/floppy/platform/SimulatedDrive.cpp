@@ -227,7 +227,10 @@ std::string SimulatedDrive::Release() {
 
 std::string SimulatedDrive::Describe() {
   std::string text = std::string("virtual ") + DriveTypeName(type_) + " drive";
-  text += path_.empty() ? ", medium in memory" : ", medium " + path_;
+  if (path_.empty()) return text + ", medium in memory";
+  std::error_code ec;
+  text += ", medium " + path_;
+  if (!std::filesystem::exists(path_, ec)) text += " (no medium yet: see kavornix-cli sim new)";
   return text;
 }
 

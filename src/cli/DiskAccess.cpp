@@ -1,0 +1,43 @@
+#include "DiskAccess.h"
+
+#include "floppy/DriveBinding.h"
+#include "shell/Profile.h"
+#include "shell/RecentFiles.h"
+#include "shell/SettingsLocation.h"
+#include "shell/SystemProfile.h"
+
+#include <cctype>
+
+namespace kvx::cli {
+
+std::vector<OptionSpec> DriveOptions() { return {{"--drive-a", true, ""}, {"--drive-b", true, ""}}; }
+
+bool ParseDriveLetter(const std::string& text, std::uint8_t& drive) {
+  if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return false;
+  const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  if (letter != 'A' && letter != 'B') return false;
+  drive = static_cast<std::uint8_t>(letter - 'A');
+  return true;
+}
+
+bool SetUpDrives(Context& ctx, const Arguments& args, Drives& drives) {
+  const Profile profile(SettingsPath(""));
+  RecentList recent;
+  LoadSettings(profile, drives.settings, recent, HostSystem(), [](const std::string&) {});
+  if (auto a = args.Value("--drive-a")) drives.settings.driveA = *a;
+  if (auto b = args.Value("--drive-b")) drives.settings.driveB = *b;
+  for (std::uint8_t d = 0; d < 2; ++d) {
+    DriveBinding binding;
+    std::string error;
+    if (!BindingFor(d == 0 ? drives.settings.driveA : drives.settings.driveB, d, binding, error)) {
+      ctx.Fail(std::string("drive ") + static_cast<char>('A' + d) + ": " + error);
+      return false;
+    }
+    drives.bay.Install(d, MakeDriveUnit(drives.bay.memory(), binding));
+  }
+  drives.system = std::make_unique<DriveSystem>(drives.bay, drives.settings);
+  DetectDriveTypes(*drives.system);
+  return true;
+}
+
+}  // namespace kvx::cli

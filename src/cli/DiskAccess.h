@@ -1,0 +1,40 @@
+#pragma once
+// What the disk commands share: drives A: and B: from the settings file or
+// --drive-a / --drive-b, the settings the drive layer reads, and drive
+// letters on the command line.
+
+#include "Command.h"
+
+#include "floppy/DriveSystem.h"
+#include "floppy/platform/DriveBay.h"
+#include "shell/Settings.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvx::cli {
+
+// --drive-a VALUE and --drive-b VALUE: a device, sim:FILE, or "" for none.
+std::vector<OptionSpec> DriveOptions();
+inline constexpr const char* kDriveUsage =
+    "  --drive-a D, --drive-b D  the device behind A: or B: for this command: a\n"
+    "              device such as /dev/fd0, sim:FILE for a virtual 1.44 MB drive\n"
+    "              whose medium is FILE (sim-720K:FILE and so on for other\n"
+    "              types; see the sim command), or \"\" for none. Default: the\n"
+    "              DriveA/DriveB settings, else /dev/fd0 and /dev/fd1 when they\n"
+    "              exist, else a virtual A: (see the drives command)";
+
+// The drives of one command.
+struct Drives {
+  Settings settings;
+  DriveBay bay;
+  std::unique_ptr<DriveSystem> system;
+};
+
+// Reads the settings and binds A: and B:; prints why not and returns false.
+bool SetUpDrives(Context& ctx, const Arguments& args, Drives& drives);
+// "A:", "a", "B:" -> 0 or 1; false for anything else.
+bool ParseDriveLetter(const std::string& text, std::uint8_t& drive);
+
+}  // namespace kvx::cli
