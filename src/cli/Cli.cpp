@@ -33,6 +33,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeWriteDiskCommand());
   all.push_back(MakeCompareCommand());
   all.push_back(MakeSimCommand());
+  all.push_back(MakeBatchCommand());
   return all;
 }
 

@@ -21,5 +21,6 @@ std::unique_ptr<Command> MakeReadDiskCommand();
 std::unique_ptr<Command> MakeWriteDiskCommand();
 std::unique_ptr<Command> MakeCompareCommand();
 std::unique_ptr<Command> MakeSimCommand();
+std::unique_ptr<Command> MakeBatchCommand();
 
 }  // namespace kvx::cli

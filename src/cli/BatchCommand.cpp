@@ -1,0 +1,355 @@
+// kavornix-cli batch: one source of images (floppies, image files, a host
+// tree packed into images) into any of three destinations (image files,
+// extraction, floppies), or a listing of every image.
+
+#include "Command.h"
+#include "CommandList.h"
+
+#include "batch/BatchSetup.h"
+#include "batch/DirectorySource.h"
+#include "batch/ImageFileView.h"
+#include "batch/ImageSetSource.h"
+#include "batch/ListFileOffer.h"
+#include "batch/RunBatch.h"
+#include "image/DosDateTime.h"
+#include "image/ImageStore.h"
+#include "shell/CodePage.h"
+#include "shell/PathUtils.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <sys/stat.h>
+
+namespace kvx::cli {
+
+namespace {
+
+// Prints every directory of each image, as `ls -R` does, after the image's name.
+class ListingDestination : public BatchDestination {
+public:
+  ListingDestination(Context& ctx, const std::string& currentName) : ctx_(ctx), currentName_(currentName) {}
+  bool Begin() override { return true; }
+  bool End() override { return true; }
+  bool Put(FatVolume& image) override {
+    ++count_;
+    text_.clear();
+    text_ += "Image " + (currentName_.empty() ? std::to_string(count_) : currentName_) + "\n";
+    if (!image.EnsureTree()) {
+      ctx_.Fail("the directory tree cannot be read: " + OemToUtf8(image.TreeError(), ctx_.codePage));
+      incomplete = true;
+      ctx_.out << text_ << "\n";
+      return true;
+    }
+    std::string label;
+    if (image.GetVolumeLabel(label)) text_ += " Volume in image is " + OemToUtf8(label, ctx_.codePage) + "\n";
+    else text_ += " Volume in image has no label\n";
+    files_ = bytes_ = 0;
+    {
+      KeepCurrentDirectory back(image);
+      image.ChangeDirectory(DirectoryMove::Root);
+      ListDirectory(image);
+    }
+    text_ += "\n Total: " + std::to_string(files_) + " entries, " + std::to_string(bytes_) + " bytes\n " +
+             std::to_string(image.FreeBytes()) + " bytes free\n\n";
+    ctx_.out << text_;
+    return true;
+  }
+
+private:
+  void ListDirectory(FatVolume& image) {
+    std::string path;
+    image.GetCurrentPath(path);
+    std::vector<ListEntry> items;
+    image.FillListEntries(kSortDiskOrder, items);
+    text_ += "\n Directory of " + OemToUtf8(path, ctx_.codePage) + "\n\n";
+    std::uint64_t bytes = 0;
+    for (const ListEntry& e : items) {
+      const std::string name = OemToUtf8(e.displayName, ctx_.codePage);
+      std::size_t chars = 0;
+      for (unsigned char c : name) chars += (c & 0xC0) != 0x80;
+      text_ += name;
+      text_.append(chars >= 13 ? 1 : 13 - chars, ' ');
+      char size[16];
+      if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
+      else std::snprintf(size, sizeof size, "%10u", e.size);
+      text_ += size;
+      text_ += "  ";
+      text_ += FormatDosDateTime(e.date, e.time);
+      text_ += '\n';
+      bytes += e.size;
+    }
+    text_ += "     " + std::to_string(items.size()) + " entries, " + std::to_string(bytes) + " bytes\n";
+    files_ += items.size();
+    bytes_ += bytes;
+    for (const ListEntry& e : items) {
+      if (!e.isDirectory || e.rawName[0] == '.') continue;
+      KeepCurrentDirectory back(image);
+      if (image.ChangeDirectory(DirectoryMove::Enter, e.nodeIndex)) ListDirectory(image);
+    }
+  }
+
+  Context& ctx_;
+  const std::string& currentName_;
+  std::string text_;
+  unsigned long count_ = 0;
+  std::uint64_t files_ = 0, bytes_ = 0;
+};
+
+// The terminal's interface, except that warnings and errors answered by a
+// flag (--yes) are still shown: a file left out must not go unsaid.
+class BatchInterface : public UserInterface {
+public:
+  BatchInterface(CliUserInterface& ui, std::ostream& err) : ui_(ui), err_(err) {}
+  Answer Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
+                 bool systemModal) override {
+    if (ui_.presetAnswer && buttons != Buttons::Ok && (icon == Icon::Warning || icon == Icon::Error))
+      err_ << "kavornix-cli: " << (icon == Icon::Error ? "error: " : "warning: ") << text << "\n";
+    return ui_.Message(text, caption, buttons, icon, systemModal);
+  }
+  Answer AskYesAllNoCancel(const std::string& text, const std::string& caption) override {
+    return ui_.AskYesAllNoCancel(text, caption);
+  }
+  void Beep() override { ui_.Beep(); }
+  std::unique_ptr<ProgressView> OpenProgress(const ProgressSpec& spec) override { return ui_.OpenProgress(spec); }
+  void PumpMessages() override { ui_.PumpMessages(); }
+  void EnterBusyMode() override { ui_.EnterBusyMode(); }
+  void LeaveBusyMode() override { ui_.LeaveBusyMode(); }
+
+private:
+  CliUserInterface& ui_;
+  std::ostream& err_;
+};
+
+// "A:", "a", "B:" ...
+bool ParseDrive(const std::string& text, std::uint8_t& drive) {
+  if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return false;
+  const char c = static_cast<char>(text[0] | 0x20);
+  if (c != 'a' && c != 'b') return false;
+  drive = static_cast<std::uint8_t>(c - 'a');
+  return true;
+}
+
+bool ParseCount(const std::string& text, unsigned long limit, unsigned long& value) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6) return false;
+  value = std::strtoul(text.c_str(), nullptr, 10);
+  return value <= limit;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st{};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+class BatchCommand : public Command {
+public:
+  const char* Name() const override { return "batch"; }
+  const char* Summary() const override { return "run the batch assistant: many images at once"; }
+  std::string Usage() const override {
+    return "batch SOURCE DESTINATION... [OPTIONS]\n"
+           "One source:\n"
+           "  --from-floppies N [--drive A:]   read N floppies one after the other\n"
+           "  --from-list LIST.KVL             the image files an image list names\n"
+           "  --from-images FILE... [--series] these image files; --series adds each FILE's\n"
+           "                                   numbered successors (DISK2.IMA, ...) that exist\n"
+           "  --from-dir DIR [--format 1.44M] [--increment [--max N]]\n"
+           "                                   pack a host tree into as many new images as it\n"
+           "                                   takes; --increment goes on with DIR2, DIR3, ...\n"
+           "                                   (at most N of them)\n"
+           "Destinations, any of:\n"
+           "  --to-images NAME [--list LIST.KVL [--comment TEXT]] [--truncate]\n"
+           "                                   save as NAME (.IMA added), then the next\n"
+           "                                   numbered names; --list writes an image list\n"
+           "  --to-dir DIR [--increment] [--overwrite ask|yes|no]\n"
+           "                                   extract every file, the tree recreated;\n"
+           "                                   --increment puts each image in DIR, DIR2, ...\n"
+           "  --to-floppies [--drive B:] [--copies N] [--format-disks]\n"
+           "                                   write each image onto floppies\n"
+           "Or:\n"
+           "  --list-only                      list every directory of each image\n"
+           "Where --increment or --drive could mean either side, say --increment-from or\n"
+           "--increment-to, --from-drive or --to-drive. Existing files are replaced only\n"
+           "with --yes (or an answer on a terminal).";
+  }
+  std::vector<OptionSpec> Options() const override {
+    return {{"--from-floppies", true, ""}, {"--from-list", true, ""},   {"--from-images", false, ""},
+            {"--from-dir", true, ""},      {"--series", false, ""},     {"--format", true, ""},
+            {"--increment", false, ""},    {"--increment-from", false, ""}, {"--increment-to", false, ""},
+            {"--max", true, ""},           {"--to-images", true, ""},   {"--list", true, ""},
+            {"--comment", true, ""},       {"--truncate", false, ""},   {"--to-dir", true, ""},
+            {"--overwrite", true, ""},     {"--to-floppies", false, ""}, {"--copies", true, ""},
+            {"--format-disks", false, ""}, {"--drive", true, ""},       {"--from-drive", true, ""},
+            {"--to-drive", true, ""},      {"--list-only", false, ""}};
+  }
+
+  int Run(Context& ctx, const Arguments& args) override {
+    BatchSetup setup;
+    int exitCode = kExitOk;
+    if (!ReadSetup(ctx, args, setup, exitCode)) return exitCode;
+    if (setup.source == BatchSourceKind::Floppies || setup.toFloppies)
+      return ctx.Fail("floppy drives are not available in this build");
+    if (args.Has("--overwrite")) {
+      const std::string overwrite = *args.Value("--overwrite");
+      if (overwrite == "no") ctx.ui.replaceAnswer = Answer::No;
+      setup.options.overwriteExtract = overwrite != "yes";
+    }
+
+    BatchInterface ui(ctx.ui, ctx.err);
+    if (args.Has("--list-only")) return ListOnly(ctx, ui, setup);
+    ImageStore image(&ui);
+    image.codePage = ctx.codePage;
+    return RunBatch(ui, image, setup) ? kExitOk : kExitFailed;
+  }
+
+private:
+  int ListOnly(Context& ctx, UserInterface& ui, const BatchSetup& setup) {
+    std::string current;
+    ListingDestination listing(ctx, current);
+    std::vector<BatchDestination*> destinations{&listing};
+    if (setup.source == BatchSourceKind::Images) {
+      // Listing reads the images where they lie, not whole.
+      ImageFileView view;
+      view.codePage = ctx.codePage;
+      ImageSetSource source(ui, setup.images, [&current, &view](const std::string& path, FatVolume&) {
+        current = path;
+        return view.Open(path);
+      });
+      return RunBatchWith(ui, view, source, destinations) ? kExitOk : kExitFailed;
+    }
+    ImageStore image(&ui);
+    image.codePage = ctx.codePage;
+    DirectorySource source(ui, setup.directory, {});
+    return RunBatchWith(ui, image, source, destinations) ? kExitOk : kExitFailed;
+  }
+
+  bool ReadSetup(Context& ctx, const Arguments& args, BatchSetup& setup, int& exitCode) {
+    auto usage = [&](const std::string& text) {
+      exitCode = ctx.UsageError(text, Usage());
+      return false;
+    };
+    auto fail = [&](const std::string& text) {
+      exitCode = ctx.Fail(text);
+      return false;
+    };
+    const bool fromFloppies = args.Has("--from-floppies"), fromList = args.Has("--from-list"),
+               fromImages = args.Has("--from-images"), fromDir = args.Has("--from-dir");
+    if (fromFloppies + fromList + fromImages + fromDir != 1)
+      return usage("batch needs exactly one of --from-floppies, --from-list, --from-images, --from-dir");
+    const bool toImages = args.Has("--to-images"), toDir = args.Has("--to-dir"),
+               toFloppies = args.Has("--to-floppies"), listOnly = args.Has("--list-only");
+    if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only takes no destination");
+    if (!listOnly && !toImages && !toDir && !toFloppies)
+      return usage("batch needs at least one of --to-images, --to-dir, --to-floppies (or --list-only)");
+    if (listOnly && fromFloppies) return usage("--list-only lists image files or a packed directory");
+    if (!args.positional().empty() && !fromImages) return usage("unexpected argument " + args.positional()[0]);
+
+    // Options that belong to one side only.
+    struct Needs {
+      const char* option;
+      bool present;
+      const char* needed;
+    } const needs[] = {
+        {"--series", fromImages, "--from-images"},   {"--format", fromDir, "--from-dir"},
+        {"--max", fromDir, "--from-dir"},            {"--increment-from", fromDir, "--from-dir"},
+        {"--list", toImages, "--to-images"},         {"--truncate", toImages, "--to-images"},
+        {"--increment-to", toDir, "--to-dir"},       {"--overwrite", toDir, "--to-dir"},
+        {"--copies", toFloppies, "--to-floppies"},   {"--format-disks", toFloppies, "--to-floppies"},
+        {"--from-drive", fromFloppies, "--from-floppies"}, {"--to-drive", toFloppies, "--to-floppies"},
+        {"--comment", args.Has("--list"), "--list"},
+    };
+    for (const Needs& n : needs)
+      if (args.Has(n.option) && !n.present) return usage(std::string(n.option) + " goes with " + n.needed);
+
+    // --increment and --drive name the side that can take them.
+    bool incrementFrom = args.Has("--increment-from"), incrementTo = args.Has("--increment-to");
+    if (args.Has("--increment")) {
+      if (fromDir && toDir) return usage("--increment could mean --increment-from or --increment-to: say which");
+      if (!fromDir && !toDir) return usage("--increment goes with --from-dir or --to-dir");
+      (fromDir ? incrementFrom : incrementTo) = true;
+    }
+    if (args.Has("--max") && !incrementFrom) return usage("--max goes with --increment");
+    std::optional<std::string> fromDrive = args.Value("--from-drive"), toDrive = args.Value("--to-drive");
+    if (args.Has("--drive")) {
+      if (fromFloppies && toFloppies) return usage("--drive could mean --from-drive or --to-drive: say which");
+      if (!fromFloppies && !toFloppies) return usage("--drive goes with --from-floppies or --to-floppies");
+      (fromFloppies ? fromDrive : toDrive) = args.Value("--drive");
+    }
+    if (fromDrive && !ParseDrive(*fromDrive, setup.floppies.drive)) return usage("drives are A: and B:");
+    if (toDrive && !ParseDrive(*toDrive, setup.floppySet.drive)) return usage("drives are A: and B:");
+    if (args.Has("--overwrite")) {
+      const std::string o = *args.Value("--overwrite");
+      if (o != "ask" && o != "yes" && o != "no") return usage("--overwrite takes ask, yes or no");
+    }
+
+    // The source.
+    unsigned long number = 0;
+    if (fromFloppies) {
+      setup.source = BatchSourceKind::Floppies;
+      if (!ParseCount(*args.Value("--from-floppies"), 65535, number) || number == 0)
+        return usage("--from-floppies takes a number of floppies from 1 to 65535");
+      setup.floppies.count = static_cast<std::uint16_t>(number);
+    } else if (fromList) {
+      const std::string list = *args.Value("--from-list");
+      struct stat st{};
+      if (stat(list.c_str(), &st) != 0)
+        return fail(FormatTextId(kTxtErrorReadingFile, {list}) + ": " + std::strerror(errno));
+      if (!LoadOfferedList(list, setup))
+        return fail(FormatTextId(kTxtErrorReadingFile, {list}) + ": it names no existing image file");
+    } else if (fromImages) {
+      setup.source = BatchSourceKind::Images;
+      if (args.positional().empty()) return usage("--from-images needs at least one FILE");
+      for (const std::string& file : args.positional()) {
+        if (IsDirectory(file) || !FileExists(file)) return fail("no image file " + file);
+        setup.images.AddImageSeries(file, args.Has("--series"));
+      }
+    } else {
+      setup.source = BatchSourceKind::Directory;
+      setup.directory.root = *args.Value("--from-dir");
+      setup.directory.increment = incrementFrom;
+      if (args.Has("--format")) {
+        const auto row = FindFormatRow(*args.Value("--format"));
+        if (!row) return usage("unknown format " + *args.Value("--format"));
+        setup.directory.formatRow = *row;
+      }
+      if (args.Has("--max")) {
+        if (!ParseCount(*args.Value("--max"), 65535, number)) return usage("--max takes a number from 0 to 65535");
+        setup.directory.maxIncrements = static_cast<std::uint16_t>(number);
+      }
+      if (!IsDirectory(setup.directory.root)) return fail("no directory " + setup.directory.root);
+    }
+
+    // The destinations.
+    setup.options.truncIma = args.Has("--truncate");
+    if (toImages) {
+      setup.toImages = true;
+      setup.imageSet.fileName = *args.Value("--to-images");
+      setup.imageSet.listFile = args.Value("--list").value_or("");
+      setup.imageSet.comment = args.Value("--comment");
+    }
+    if (toDir) {
+      setup.toExtraction = true;
+      setup.extraction.directory = *args.Value("--to-dir");
+      setup.extraction.increment = incrementTo;
+      if (setup.extraction.directory.empty()) return usage("--to-dir needs a directory");
+    }
+    if (toFloppies) {
+      setup.toFloppies = true;
+      setup.floppySet.format = args.Has("--format-disks");
+      if (args.Has("--copies")) {
+        if (!ParseCount(*args.Value("--copies"), 65535, number)) return usage("--copies takes a number");
+        setup.floppySet.copies = static_cast<std::uint16_t>(number);
+      }
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeBatchCommand() { return std::make_unique<BatchCommand>(); }
+
+}  // namespace kvx::cli

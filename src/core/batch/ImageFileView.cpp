@@ -1,0 +1,113 @@
+#include "batch/ImageFileView.h"
+
+#include "image/BootSectorLayout.h"
+#include "imagefile/ImageFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kvx {
+
+namespace {
+constexpr std::uint8_t kFiller = 0xF6;  // what a never-written area reads as
+}
+
+ImageFileView::~ImageFileView() { ImageFileView::Clear(); }
+
+void ImageFileView::Init() {
+  FatVolume::Init();
+  imagePresent = false;
+  fileSystemReady = false;
+}
+
+void ImageFileView::Clear() {
+  FatVolume::Clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  header_ = 0;
+  available_ = 0;
+  windowBytes_ = 0;
+  Init();
+}
+
+bool ImageFileView::Open(const std::string& path) {
+  Clear();
+  const BootSectorLocation where = FindBootSector(path);
+  if (!where.found) return false;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st{};
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < where.headerLength) {
+    Clear();
+    return false;
+  }
+  header_ = where.headerLength;
+  available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
+  window_.resize(kWindowBytes);
+  std::uint8_t head[boot::kHeadBytes];
+  if (available_ < boot::kHeadBytes || !ReadBytes(0, boot::kHeadBytes, head) ||
+      boot::Get16(head, boot::kBytesPerSector) != 512) {
+    Clear();
+    return false;
+  }
+  imageSize = std::uint32_t{512} * boot::Get16(head, boot::kTotalSectors16);
+  if (imageSize < available_) imageSize = static_cast<std::uint32_t>(available_);
+  // Every cluster in use must lie within the file.
+  const std::uint32_t end = UsedImageEnd(*this);
+  if (end == 0 || end > available_) {
+    Clear();
+    return false;
+  }
+  imagePresent = true;
+  fileSystemReady = true;
+  return true;
+}
+
+bool ImageFileView::LoadWindow(std::uint64_t start) {
+  const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowBytes, available_ - start));
+  std::uint32_t got = 0;
+  while (got < want) {
+    const ssize_t n = ::pread(fd_, window_.data() + got, want - got, static_cast<off_t>(header_ + start + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::uint32_t>(n);
+  }
+  windowStart_ = start;
+  windowBytes_ = got;
+  return got == want;
+}
+
+bool ImageFileView::ReadBytes(std::uint32_t offset, std::uint32_t length, std::uint8_t* destination,
+                              const std::uint8_t** direct) {
+  if (direct) *direct = destination;
+  if (fd_ < 0) return false;
+  std::uint64_t at = offset;
+  const std::uint64_t end = at + length;
+  std::uint8_t* out = destination;
+  // A request inside the window is served from it without a copy.
+  if (direct && at >= windowStart_ && end <= windowStart_ + windowBytes_ && windowBytes_ != 0) {
+    *direct = window_.data() + (at - windowStart_);
+    return true;
+  }
+  while (at < end) {
+    if (at >= available_) {
+      std::memset(out, kFiller, static_cast<std::size_t>(end - at));
+      break;
+    }
+    if (at < windowStart_ || at >= windowStart_ + windowBytes_) {
+      if (!LoadWindow(at - at % kWindowBytes)) {
+        if (at >= windowStart_ + windowBytes_) return false;
+      }
+    }
+    const std::uint64_t n = std::min(end, windowStart_ + windowBytes_) - at;
+    std::memcpy(out, window_.data() + (at - windowStart_), static_cast<std::size_t>(n));
+    out += n;
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace kvx

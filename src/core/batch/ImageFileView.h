@@ -1,0 +1,44 @@
+#pragma once
+// An image file looked at in place: its bytes are read from the file when
+// first asked for, a window at a time, so listing an image reads little more
+// than its system area and directories. Read-only; areas beyond the end of
+// a cut file read as the 0xF6 filler, as in a loaded image.
+
+#include "image/FatVolume.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kvx {
+
+class ImageFileView : public FatVolume {
+public:
+  static constexpr std::uint32_t kWindowBytes = 65536;
+
+  ImageFileView() = default;
+  ~ImageFileView() override;
+
+  // Accepts what LoadImageFile accepts: a boot sector with 512-byte sectors
+  // in the first 16 KB, and every cluster in use within the file.
+  bool Open(const std::string& path);
+
+  void Init() override;
+  void Clear() override;
+  bool ReadBytes(std::uint32_t offset, std::uint32_t length, std::uint8_t* destination,
+                 const std::uint8_t** direct = nullptr) override;
+  // The file is never written.
+  bool WriteBytes(std::uint32_t, std::uint32_t, const std::uint8_t*) override { return false; }
+
+private:
+  bool LoadWindow(std::uint64_t start);
+
+  int fd_ = -1;
+  std::uint32_t header_ = 0;    // bytes before the boot sector
+  std::uint64_t available_ = 0;  // image bytes in the file
+  std::vector<std::uint8_t> window_;
+  std::uint64_t windowStart_ = 0;
+  std::uint32_t windowBytes_ = 0;  // valid bytes of the window
+};
+
+}  // namespace kvx

@@ -1,0 +1,42 @@
+#pragma once
+// A batch run: images taken one after the other from one source and handed
+// to each active destination, through the one current image.
+
+#include "batch/BatchDestination.h"
+#include "batch/BatchSetup.h"
+#include "batch/BatchSource.h"
+#include "batch/DiskTransfers.h"
+
+#include <functional>
+#include <vector>
+
+namespace kvx {
+
+class FatVolume;
+class UserInterface;
+
+// What the window does around a run; every hook may be empty.
+struct BatchHooks {
+  // Asks to save a modified image; false: the run does not start.
+  std::function<bool()> askSaveIfModified;
+  // The image was emptied: the window shows no image (title "Kavornix"),
+  // its modified mark and counters cleared.
+  std::function<void()> imageCleared;
+  // The file list, while an image arrives.
+  std::function<void()> refreshView;
+};
+
+// The run loop over given objects: begin, one image at a time to every
+// destination still in the run, a destination whose Put fails drops out
+// ("Batch stopped : No target" when none is left), end, and the EndBatch
+// notification. True when at least one destination began, every Put
+// succeeded, every End too, and nothing was left out on the way.
+bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
+                  const std::vector<BatchDestination*>& destinations, const std::function<void()>& imageCleared = {});
+
+// Builds the source and the active destinations from the setup (destinations
+// in the order image files, extraction, floppies) and runs them.
+bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks = {},
+              const BatchHooks& hooks = {});
+
+}  // namespace kvx
