@@ -44,8 +44,10 @@ public:
     return 7;
   }
   void Close(int) override { --open; }
+  bool emptyCountsChanges = false;  // an empty drive: every look counts a change
   int Ioctl(int, unsigned long request, void* argument) override {
     ioctls.push_back(request);
+    if (request == FDPOLLDRVSTAT && emptyCountsChanges) ++generation;
     if (request == FDGETDRVPRM) {
       static_cast<floppy_drive_params*>(argument)->cmos = cmos;
     } else if (request == FDPOLLDRVSTAT) {
@@ -162,6 +164,19 @@ TEST_F(LinuxFloppyTest, ADiskChangeIsReportedOnceAndTheMediaSetAgain) {
   EXPECT_EQ(drive->ReadSectors(0, 1, 18, buffer), 0x06);
   EXPECT_EQ(drive->ReadSectors(0, 1, 18, buffer), 0);
   EXPECT_EQ(driver.set.size(), 2u) << "FDSETPRM lasts only until the change";
+
+  // Taking the disk out: no floppy, not a change, however often one looks.
+  driver.stateFlags = FD_DISK_CHANGED | FD_VERIFY;
+  driver.emptyCountsChanges = true;
+  driver.readError = EIO;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(drive->ReadSectors(0, 0, 1, buffer), 0x80);
+  // An empty drive has no capacity: a read that ends at once.
+  driver.readError = 0;
+  struct NoCapacity : FakeDriver {
+    long Pread(int, void*, std::size_t, long long) override { return 0; }
+  } none;
+  none.stateFlags = FD_DISK_CHANGED;
+  EXPECT_EQ(LinuxFloppyDrive(memory, "/dev/fd0", none).ReadSectors(0, 0, 1, buffer), 0x80);
 }
 
 TEST_F(LinuxFloppyTest, MediaParametersPerFormatAndDrive) {

@@ -119,19 +119,21 @@ std::uint8_t LinuxFloppyDrive::CheckChange() {
   // What FDSETPRM set lasted only until the change.
   applied_.reset();
   geometry_.reset();
-  return kDiskChanged;
+  // An empty drive counts a change at every look; the transfer will say 80h.
+  return (state.flags & FD_DISK_CHANGED) ? 0 : kDiskChanged;
 }
 
 std::uint8_t LinuxFloppyDrive::StatusForError(int error, bool writing) {
   floppy_drive_struct state{};
   const bool haveState = fd_ >= 0 && calls_.Ioctl(fd_, FDPOLLDRVSTAT, &state) == 0;
+  // The change line stays set while the drive is empty.
+  const bool noDisk = haveState && (state.flags & FD_DISK_CHANGED);
   if (haveState && generation_ && *generation_ != state.generation) {
     generation_ = state.generation;
     applied_.reset();
     geometry_.reset();
-    return kDiskChanged;
+    if (!noDisk) return kDiskChanged;
   }
-  const bool noDisk = haveState && (state.flags & FD_DISK_CHANGED);
   switch (error) {
     case ENXIO:
     case ENODEV:
@@ -141,12 +143,22 @@ std::uint8_t LinuxFloppyDrive::StatusForError(int error, bool writing) {
       if (noDisk) return kNoDisk;
       if (writing && haveState && !(state.flags & FD_DISK_WRITABLE)) return kWriteProtected;
       return kCrcError;  // the driver tells no more apart
-    case EINVAL: return kSectorNotFound;
+    case EINVAL:
+    case ENOSPC: return kSectorNotFound;
     case EACCES:
     case EPERM:
     case EBADF: return writing ? kWriteProtected : kNoDisk;
     default: return kControllerFailure;
   }
+}
+
+std::uint8_t LinuxFloppyDrive::StatusForShortTransfer(long long end, bool writing) {
+  // An empty drive has no capacity at all: transfers end at byte 0.
+  if (end == 0) {
+    const std::uint8_t status = StatusForError(EIO, writing);
+    return status == kDiskChanged ? status : kNoDisk;
+  }
+  return kSectorNotFound;
 }
 
 std::uint8_t LinuxFloppyDrive::Apply(const MediaGeometry& geometry) {
@@ -197,7 +209,7 @@ std::uint8_t LinuxFloppyDrive::Transfer(Access access, std::uint8_t head, std::u
     std::memcpy(buffer.get(), out, bytes);
     const long written = calls_.Pwrite(fd_, buffer.get(), bytes, offset);
     if (written < 0) return StatusForError(static_cast<int>(-written), true);
-    if (static_cast<std::size_t>(written) != bytes) return kSectorNotFound;
+    if (static_cast<std::size_t>(written) != bytes) return StatusForShortTransfer(offset + written, true);
     const int synced = calls_.Fsync(fd_);
     return synced < 0 ? StatusForError(-synced, true) : 0;
   }
@@ -205,7 +217,7 @@ std::uint8_t LinuxFloppyDrive::Transfer(Access access, std::uint8_t head, std::u
   if (writable_) calls_.Ioctl(fd_, FDFLUSH, nullptr);
   const long got = calls_.Pread(fd_, buffer.get(), bytes, offset);
   if (got < 0) return StatusForError(static_cast<int>(-got), false);
-  if (static_cast<std::size_t>(got) != bytes) return kSectorNotFound;
+  if (static_cast<std::size_t>(got) != bytes) return StatusForShortTransfer(offset + got, false);
   if (in) std::memcpy(in, buffer.get(), bytes);
   return 0;
 }

@@ -66,6 +66,8 @@ private:
   std::uint8_t Prepare(std::uint8_t cylinder, unsigned sectors);
   std::uint8_t Apply(const MediaGeometry& geometry);
   std::uint8_t StatusForError(int error, bool writing);
+  // A transfer that stopped at byte `end` of the device.
+  std::uint8_t StatusForShortTransfer(long long end, bool writing);
   std::uint8_t RawFormat(std::uint8_t head, std::uint8_t cylinder, std::uint8_t sectors, const std::uint8_t* fields);
   void CloseDevice();
 

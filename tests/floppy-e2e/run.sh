@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# The disk commands against a real floppy driver: Debian's own kernel and
+# floppy module booted in QEMU with an emulated floppy controller, running
+# the statically linked command-line tool.
+#   usage: run.sh SOURCE_DIR WORK_DIR
+# Exits 77 (skipped) only where QEMU or the parts of the test system cannot
+# be had. WORK_DIR keeps the static build and the kernel between runs.
+set -euo pipefail
+src=$(cd "$1" && pwd)
+work=$2
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+skip() { echo "SKIPPED: $*" >&2; exit 77; }
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+for tool in qemu-system-x86_64 cpio gzip dpkg-deb apt-get cmake; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/test installs what the tests need)"
+done
+busybox=""
+for candidate in /bin/busybox /usr/bin/busybox; do
+  if [ -x "$candidate" ] && ! ldd "$candidate" >/dev/null 2>&1; then busybox=$candidate; break; fi
+done
+[ -n "$busybox" ] || skip "a statically linked busybox is needed (package busybox-static)"
+
+# The command-line tool, linked statically, in a build of its own.
+cmake -S "$src" -B "$work/cli-static" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVORNIX_STATIC_CLI=ON \
+  -DKAVORNIX_TESTS=OFF -DKAVORNIX_GUI=OFF >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; fail "configuring the static build"; }
+cmake --build "$work/cli-static" --target kavornix-cli >"$work/build.log" 2>&1 ||
+  { tail -30 "$work/build.log"; fail "building the static command-line tool"; }
+cli=$work/cli-static/src/cli/kavornix-cli
+
+# Debian's kernel and floppy module, unpacked, never installed.
+kernel=$work/kernel
+if [ ! -s "$kernel/vmlinuz" ] || [ ! -s "$kernel/floppy.ko" ]; then
+  package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+  [ -n "$package" ] || skip "apt-cache does not know linux-image-amd64 (run apt-get update)"
+  rm -rf "$kernel" && mkdir -p "$kernel/deb"
+  (cd "$kernel/deb" && apt-get download "$package" >/dev/null 2>&1) || skip "apt-get download $package failed"
+  dpkg-deb --fsys-tarfile "$kernel"/deb/*.deb | tar -x -C "$kernel/deb" --wildcards './boot/vmlinuz-*' '*/floppy.ko*'
+  cp "$kernel"/deb/boot/vmlinuz-* "$kernel/vmlinuz"
+  module=$(find "$kernel/deb" -name 'floppy.ko*' | head -1)
+  case "$module" in
+    *.xz) xz -dc "$module" >"$kernel/floppy.ko" ;;
+    *.zst) zstd -dc "$module" >"$kernel/floppy.ko" ;;
+    *) cp "$module" "$kernel/floppy.ko" ;;
+  esac
+  rm -rf "$kernel/deb"
+fi
+
+run=$(mktemp -d)
+trap 'kill "${qemu:-0}" 2>/dev/null || true; rm -rf "$run"' EXIT
+
+# Three different 1.44 MB images with files; A: starts with src, B: too.
+mkdir -p "$run/files"
+head -c 30000 /dev/urandom >"$run/files/random.bin"
+seq 1 3000 >"$run/files/numbers.txt"
+for name in src other third; do
+  "$cli" new "$run/$name.ima" --format 1.44M
+  echo "$name" >"$run/files/name.txt"
+  "$cli" inject "$run/$name.ima" "$run/files/name.txt" "$run/files/random.bin" >/dev/null
+  [ "$name" = src ] && "$cli" inject "$run/$name.ima" "$run/files/numbers.txt" >/dev/null
+  head -c 2000 /dev/urandom >"$run/files/random.bin"
+done
+cp "$run/src.ima" "$run/A.img"
+cp "$run/src.ima" "$run/B.img"
+
+root=$run/root
+mkdir -p "$root/bin"
+cp "$busybox" "$root/bin/busybox"
+cp "$here/guest-init.sh" "$root/init"
+chmod +x "$root/init"
+cp "$kernel/floppy.ko" "$cli" "$run/src.ima" "$run/other.ima" "$run/third.ima" "$root/"
+(cd "$root" && find . | cpio -o -H newc 2>/dev/null | gzip -1) >"$run/initrd.gz"
+
+# The console is QEMU's standard input and output; Ctrl-A c switches to its monitor.
+mkfifo "$run/in"
+qemu-system-x86_64 -M pc -accel tcg -m 256 -nographic -no-reboot -kernel "$kernel/vmlinuz" -initrd "$run/initrd.gz" \
+  -append "console=ttyS0 panic=-1 quiet" \
+  -drive file="$run/A.img",if=floppy,index=0,format=raw \
+  -drive file="$run/B.img",if=floppy,index=1,format=raw,readonly=on <"$run/in" >"$run/console.log" 2>&1 &
+qemu=$!
+exec 3>"$run/in"
+monitor() {
+  printf '\001c' >&3; sleep 0.5
+  printf '%s\n' "$1" >&3; sleep 1
+  printf '\001c' >&3; sleep 0.5
+  printf '\n' >&3  # the guest goes on
+}
+done_actions=""
+deadline=$((SECONDS + 240))
+while kill -0 "$qemu" 2>/dev/null; do
+  for action in eject change; do
+    case " $done_actions " in *" $action "*) continue ;; esac
+    if grep -q "^@@WAIT $action" "$run/console.log"; then
+      case $action in
+        eject) monitor "eject -f floppy0" ;;
+        change) monitor "change floppy0 $run/third.ima raw" ;;
+      esac
+      done_actions="$done_actions $action"
+    fi
+  done
+  if [ "$SECONDS" -gt "$deadline" ]; then
+    kill "$qemu"
+    cat "$run/console.log"
+    fail "the test system did not finish in time"
+  fi
+  sleep 0.2
+done
+exec 3>&-
+log=$(tr -d '\r' <"$run/console.log")
+
+failures=0
+expect_result() {
+  local label=$1 want=$2 got
+  got=$(printf '%s\n' "$log" | awk -v l="$label" '$1 == "@@RESULT" && $2 == l {print $3}' | tail -1)
+  if [ "$got" = "$want" ]; then
+    echo "ok   $label ($got)"
+  else
+    echo "FAIL $label: status ${got:-none}, expected $want"
+    failures=$((failures + 1))
+  fi
+}
+expect_text() {
+  if printf '%s\n' "$log" | grep -qF -- "$1"; then
+    echo "ok   \"$1\""
+  else
+    echo "FAIL no \"$1\" on the console"
+    failures=$((failures + 1))
+  fi
+}
+expect_result drives 0
+expect_text 'A: type 4 (3.5" 1.44 MB), /dev/fd0'
+expect_text 'B: type 4 (3.5" 1.44 MB), /dev/fd1'
+expect_result read-a 0
+expect_result read-a-same 0
+expect_result compare-a 0
+expect_text "Disk and image formats are identical"
+expect_result write-format 0
+expect_result compare-other 0
+expect_result read-other 0
+expect_result read-other-same 0
+expect_result compare-differs 1
+expect_text "Floppies do not match"
+expect_result write-protected 1
+expect_text "Diskette is write-protected"
+expect_result read-b 0
+expect_result read-b-same 0
+expect_result no-disk 1
+expect_text "There is no floppy in drive"
+expect_result changed-compare 0
+expect_result changed-read 0
+expect_result changed-read-same 0
+expect_text "@@DONE"
+cmp -s "$run/A.img" "$run/other.ima" || { echo "FAIL A.img does not hold what was written"; failures=$((failures + 1)); }
+cmp -s "$run/B.img" "$run/src.ima" || { echo "FAIL the read-only B.img changed"; failures=$((failures + 1)); }
+if [ "$failures" -ne 0 ]; then
+  echo "---- console ----"
+  printf '%s\n' "$log"
+  fail "$failures checks"
+fi
+echo "floppy end-to-end test passed"
