@@ -26,14 +26,10 @@ bool SetUpDrives(Context& ctx, const Arguments& args, Drives& drives) {
   LoadSettings(profile, drives.settings, recent, HostSystem(), [](const std::string&) {});
   if (auto a = args.Value("--drive-a")) drives.settings.driveA = *a;
   if (auto b = args.Value("--drive-b")) drives.settings.driveB = *b;
-  for (std::uint8_t d = 0; d < 2; ++d) {
-    DriveBinding binding;
-    std::string error;
-    if (!BindingFor(d == 0 ? drives.settings.driveA : drives.settings.driveB, d, binding, error)) {
-      ctx.Fail(std::string("drive ") + static_cast<char>('A' + d) + ": " + error);
-      return false;
-    }
-    drives.bay.Install(d, MakeDriveUnit(drives.bay.memory(), binding));
+  std::string error;
+  if (!InstallDrives(drives.bay, drives.settings.driveA, drives.settings.driveB, error)) {
+    ctx.Fail(error);
+    return false;
   }
   drives.system = std::make_unique<DriveSystem>(drives.bay, drives.settings);
   DetectDriveTypes(*drives.system);

@@ -39,11 +39,13 @@ bool ParseDriveBinding(const std::string& value, DriveBinding& binding, std::str
       binding.path = value.substr(colon + 1);
       if (!type.empty()) {
         if (type[0] != '-' || (binding.simulatedType = DriveTypeForName(type.substr(1))) == 0) {
+          binding = {};
           error = "unknown virtual drive type in " + value + " (use sim:FILE or sim-720K:FILE, sim-1.2M:FILE, ...)";
           return false;
         }
       }
       if (binding.path.empty()) {
+        binding = {};
         error = "a virtual drive needs its medium file: sim:FILE";
         return false;
       }
@@ -86,6 +88,21 @@ std::unique_ptr<DriveUnit> MakeDriveUnit(RealModeMemory& memory, const DriveBind
       return std::make_unique<SimulatedDrive>(memory, binding.simulatedType, binding.path);
     default: return nullptr;
   }
+}
+
+bool InstallDrives(DriveBay& bay, const std::optional<std::string>& driveA, const std::optional<std::string>& driveB,
+                   std::string& error) {
+  bool ok = true;
+  for (std::uint8_t d = 0; d < 2; ++d) {
+    DriveBinding binding;
+    std::string why;
+    if (!BindingFor(d == 0 ? driveA : driveB, d, binding, why)) {
+      error = std::string("drive ") + static_cast<char>('A' + d) + ": " + why;
+      ok = false;
+    }
+    bay.Install(d, MakeDriveUnit(bay.memory(), binding));
+  }
+  return ok;
 }
 
 }  // namespace kvx

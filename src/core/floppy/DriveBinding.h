@@ -32,6 +32,10 @@ bool BindingFor(const std::optional<std::string>& setting, std::uint8_t drive, D
 std::string DefaultMediumPath();
 // A unit for a binding; null for none.
 std::unique_ptr<DriveUnit> MakeDriveUnit(RealModeMemory& memory, const DriveBinding& binding);
+// Binds A: and B: of the bay as the settings say; false with a reason for a
+// setting that names nothing usable (that drive is then left empty).
+bool InstallDrives(DriveBay& bay, const std::optional<std::string>& driveA, const std::optional<std::string>& driveB,
+                   std::string& error);
 // Drive type for a name such as "1.44M", "720K" (0 when unknown).
 std::uint8_t DriveTypeForName(const std::string& name);
 
