@@ -34,7 +34,12 @@ cli=$work/cli-static/src/cli/kavornix-cli
 # Debian's kernel and floppy module, unpacked, never installed.
 kernel=$work/kernel
 if [ ! -s "$kernel/vmlinuz" ] || [ ! -s "$kernel/floppy.ko" ]; then
-  package=$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
+  kernel_package() { apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}'; }
+  package=$(kernel_package)
+  if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq >/dev/null 2>&1 || true
+    package=$(kernel_package)
+  fi
   [ -n "$package" ] || skip "apt-cache does not know linux-image-amd64 (run apt-get update)"
   rm -rf "$kernel" && mkdir -p "$kernel/deb"
   (cd "$kernel/deb" && apt-get download "$package" >/dev/null 2>&1) || skip "apt-get download $package failed"
