@@ -4,13 +4,17 @@
 
 #include "Command.h"
 #include "CommandList.h"
+#include "DiskAccess.h"
 
 #include "batch/BatchSetup.h"
 #include "batch/DirectorySource.h"
+#include "batch/FloppySetSource.h"
 #include "batch/ImageFileView.h"
 #include "batch/ImageSetSource.h"
 #include "batch/ListFileOffer.h"
 #include "batch/RunBatch.h"
+#include "floppy/ReadDisk.h"
+#include "floppy/WriteDisk.h"
 #include "image/DosDateTime.h"
 #include "image/ImageStore.h"
 #include "shell/CodePage.h"
@@ -119,20 +123,12 @@ public:
   void PumpMessages() override { ui_.PumpMessages(); }
   void EnterBusyMode() override { ui_.EnterBusyMode(); }
   void LeaveBusyMode() override { ui_.LeaveBusyMode(); }
+  void NotifyEvent(SoundEvent event, EventCall call) override { ui_.NotifyEvent(event, call); }
 
 private:
   CliUserInterface& ui_;
   std::ostream& err_;
 };
-
-// "A:", "a", "B:" ...
-bool ParseDrive(const std::string& text, std::uint8_t& drive) {
-  if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return false;
-  const char c = static_cast<char>(text[0] | 0x20);
-  if (c != 'a' && c != 'b') return false;
-  drive = static_cast<std::uint8_t>(c - 'a');
-  return true;
-}
 
 bool ParseCount(const std::string& text, unsigned long limit, unsigned long& value) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6) return false;
@@ -173,7 +169,9 @@ public:
            "  --list-only                      list every directory of each image\n"
            "Where --increment or --drive could mean either side, say --increment-from or\n"
            "--increment-to, --from-drive or --to-drive. Existing files are replaced only\n"
-           "with --yes (or an answer on a terminal).";
+           "with --yes (or an answer on a terminal); --yes also answers the questions to\n"
+           "insert each floppy.\n" +
+           std::string(kDriveUsage);
   }
   std::vector<OptionSpec> Options() const override {
     return {{"--from-floppies", true, ""}, {"--from-list", true, ""},   {"--from-images", false, ""},
@@ -183,15 +181,14 @@ public:
             {"--comment", true, ""},       {"--truncate", false, ""},   {"--to-dir", true, ""},
             {"--overwrite", true, ""},     {"--to-floppies", false, ""}, {"--copies", true, ""},
             {"--format-disks", false, ""}, {"--drive", true, ""},       {"--from-drive", true, ""},
-            {"--to-drive", true, ""},      {"--list-only", false, ""}};
+            {"--to-drive", true, ""},      {"--list-only", false, ""},   {"--drive-a", true, ""},
+            {"--drive-b", true, ""}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {
     BatchSetup setup;
     int exitCode = kExitOk;
     if (!ReadSetup(ctx, args, setup, exitCode)) return exitCode;
-    if (setup.source == BatchSourceKind::Floppies || setup.toFloppies)
-      return ctx.Fail("floppy drives are not available in this build");
     if (args.Has("--overwrite")) {
       const std::string overwrite = *args.Value("--overwrite");
       if (overwrite == "no") ctx.ui.replaceAnswer = Answer::No;
@@ -199,14 +196,39 @@ public:
     }
 
     BatchInterface ui(ctx.ui, ctx.err);
-    if (args.Has("--list-only")) return ListOnly(ctx, ui, setup);
+    Drives drives;
+    DiskTransfers disks;
+    if (setup.source == BatchSourceKind::Floppies || setup.toFloppies) {
+      if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
+      const BatchOptions fromSettings = BatchOptionsFrom(drives.settings);
+      setup.options.ignoreRead = fromSettings.ignoreRead;
+      setup.options.ignoreWrite = fromSettings.ignoreWrite;
+      setup.options.verify = fromSettings.verify;
+      setup.options.checkDiskBeforeWrite = fromSettings.checkDiskBeforeWrite;
+      disks.readDisk = [&](FatVolume& image, const DiskReadRequest& r) {
+        return ReadDisk(ui, *drives.system, r.drive, r.readMode, r.refreshView, image);
+      };
+      disks.writeDisk = [&](FatVolume& image, const DiskWriteRequest& r) {
+        const WriteDiskRequest request{r.drive, r.kind, r.writeMode, r.checkMode, r.checkDiskBeforeWrite, nullptr};
+        return WriteDisk(ui, *drives.system, request, image);
+      };
+    }
+    if (args.Has("--list-only")) return ListOnly(ctx, ui, setup, disks);
+    if (setup.source == BatchSourceKind::Images) {
+      // Every destination only reads the image: it is read where it lies.
+      ImageFileView view;
+      view.codePage = ctx.codePage;
+      BatchHooks hooks;
+      hooks.loadImage = [&view](const std::string& path, FatVolume&) { return view.Open(path); };
+      return RunBatch(ui, view, setup, disks, hooks) ? kExitOk : kExitFailed;
+    }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
-    return RunBatch(ui, image, setup) ? kExitOk : kExitFailed;
+    return RunBatch(ui, image, setup, disks) ? kExitOk : kExitFailed;
   }
 
 private:
-  int ListOnly(Context& ctx, UserInterface& ui, const BatchSetup& setup) {
+  int ListOnly(Context& ctx, UserInterface& ui, const BatchSetup& setup, const DiskTransfers& disks) {
     std::string current;
     ListingDestination listing(ctx, current);
     std::vector<BatchDestination*> destinations{&listing};
@@ -222,8 +244,13 @@ private:
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
-    DirectorySource source(ui, setup.directory, {});
-    return RunBatchWith(ui, image, source, destinations) ? kExitOk : kExitFailed;
+    std::unique_ptr<BatchSource> source;
+    if (setup.source == BatchSourceKind::Floppies)
+      source = std::make_unique<FloppySetSource>(ui, disks, setup.floppies.drive, setup.floppies.count,
+                                                 setup.options.ignoreRead, nullptr);
+    else
+      source = std::make_unique<DirectorySource>(ui, setup.directory, nullptr);
+    return RunBatchWith(ui, image, *source, destinations) ? kExitOk : kExitFailed;
   }
 
   bool ReadSetup(Context& ctx, const Arguments& args, BatchSetup& setup, int& exitCode) {
@@ -244,7 +271,6 @@ private:
     if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only takes no destination");
     if (!listOnly && !toImages && !toDir && !toFloppies)
       return usage("batch needs at least one of --to-images, --to-dir, --to-floppies (or --list-only)");
-    if (listOnly && fromFloppies) return usage("--list-only lists image files or a packed directory");
     if (!args.positional().empty() && !fromImages) return usage("unexpected argument " + args.positional()[0]);
 
     // Options that belong to one side only.
@@ -278,8 +304,8 @@ private:
       if (!fromFloppies && !toFloppies) return usage("--drive goes with --from-floppies or --to-floppies");
       (fromFloppies ? fromDrive : toDrive) = args.Value("--drive");
     }
-    if (fromDrive && !ParseDrive(*fromDrive, setup.floppies.drive)) return usage("drives are A: and B:");
-    if (toDrive && !ParseDrive(*toDrive, setup.floppySet.drive)) return usage("drives are A: and B:");
+    if (fromDrive && !ParseDriveLetter(*fromDrive, setup.floppies.drive)) return usage("drives are A: and B:");
+    if (toDrive && !ParseDriveLetter(*toDrive, setup.floppySet.drive)) return usage("drives are A: and B:");
     if (args.Has("--overwrite")) {
       const std::string o = *args.Value("--overwrite");
       if (o != "ask" && o != "yes" && o != "no") return usage("--overwrite takes ask, yes or no");

@@ -108,8 +108,6 @@ TEST_F(BatchCli, FailuresGiveExitOne) {
       {"--from-list " + Q("none.kvl") + " --to-dir " + Q("x"), "Error reading file"},
       {"--from-images " + Q("none.ima") + " --to-dir " + Q("x"), "no image file"},
       {"--from-images " + Q("notes.txt") + " --to-dir " + Q("x"), "Error reading file"},
-      {"--from-floppies 2 --drive A: --to-images " + Q("out/F1"), "floppy drives are not available"},
-      {"--from-dir " + Q("tree") + " --to-floppies --drive B:", "floppy drives are not available"},
   };
   for (const Case& c : cases) {
     const CommandResult r = Cli("batch " + c.args);
@@ -117,6 +115,33 @@ TEST_F(BatchCli, FailuresGiveExitOne) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
   }
   EXPECT_TRUE(fs::exists(dir / "out/T1.IMA")) << "the rest of the tree was still packed";
+}
+
+TEST_F(BatchCli, FloppiesThroughAVirtualDrive) {
+  // The settings and the default virtual medium stay inside the test.
+  auto run = [this](const std::string& args) {
+    return RunCommand("KAVORNIX_SETTINGS=" + Q("k.ini") + " XDG_DATA_HOME=" + Q("data") + " " +
+                      ShellQuote(KAVORNIX_CLI) + " batch " + args);
+  };
+  ASSERT_EQ(Cli("batch --from-dir " + Q("tree") + " --to-images " + Q("out/DISK1")).exitCode, 0);
+  ASSERT_EQ(Cli("sim new " + Q("m.kvf") + " --blank").exitCode, 0);
+  const std::string drive = " --drive-b sim:" + Q("m.kvf");
+
+  CommandResult r = run("--from-images " + Q("out/DISK1.IMA") + " --to-floppies --drive B: --format-disks" + drive);
+  EXPECT_EQ(r.exitCode, 1) << "nobody to insert the floppy";
+  EXPECT_NE(r.err.find("Insert floppy n° 1 to write"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Batch stopped : No target"), std::string::npos) << r.err;
+
+  r = run("--yes --from-images " + Q("out/DISK1.IMA") + " --to-floppies --drive B: --format-disks" + drive);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  fs::create_directories(dir / "back");
+  r = run("--yes --from-floppies 2 --drive B: --to-images " + Q("back/R1") + " --list " + Q("back/r.kvl") + drive);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir / "back/R1.IMA"), ReadFileBytes(dir / "out/DISK1.IMA"));
+  EXPECT_EQ(ReadFileBytes(dir / "back/R2.IMA"), ReadFileBytes(dir / "out/DISK1.IMA")) << "the same floppy twice";
+  r = run("--yes --from-floppies 1 --drive B: --list-only" + drive);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find("a.bin            900000"), std::string::npos) << r.out;
 }
 
 TEST_F(BatchCli, WrongArgumentsGiveExitTwo) {
@@ -128,7 +153,6 @@ TEST_F(BatchCli, WrongArgumentsGiveExitTwo) {
       from,
       from + " --from-list a.kvl" + to,
       from + " --list-only" + to,
-      " --from-floppies 2 --list-only",
       " --from-floppies 0" + to,
       " --from-floppies two" + to,
       " --from-floppies 2 --drive C:" + to,

@@ -8,6 +8,9 @@
 #include "shell/Texts.h"
 #include "ui/UserInterface.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kvx {
 
 namespace {
@@ -27,6 +30,19 @@ std::vector<std::string> CommentLines(std::string text) {
     }
   }
   return lines;
+}
+
+// Lets the disk start on a saved image while the next one is built, so the
+// sync at the end has little left to wait for.
+void StartWriteback(const std::string& path) {
+#ifdef __linux__
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
+#else
+  (void)path;
+#endif
 }
 
 }  // namespace
@@ -57,24 +73,53 @@ bool ImageSetDestination::Begin() {
 }
 
 bool ImageSetDestination::Put(FatVolume& image) {
-  if (FileExists(fileName_) &&
+  const bool replacing = FileExists(fileName_);
+  if (replacing &&
       ui_.Message(FormatTextId(kTxtAlreadyExistsReplace, {fileName_}), "", Buttons::OkCancel, Icon::Question) ==
           Answer::Cancel) {
     FinishList();
+    SyncSaved();
     return false;
   }
-  if (!SaveImageFile(ui_, fileName_, truncIma_, image)) {
+  // A file replaced is flushed before it takes the old one's place.
+  if (!SaveImageFile(ui_, fileName_, truncIma_, image, replacing)) {
     // A set with a hole in it is no set: stop writing it.
     ui_.Message(FormatTextId(kTxtErrorWritingFile, {fileName_}), "", Buttons::Ok, Icon::Error);
     FinishList();
+    SyncSaved();
     return false;
+  }
+  if (!replacing) {
+    unsynced_ = fileName_;
+    StartWriteback(fileName_);
   }
   if (writingList_) WriteListLine(fileName_);
   IncrementFileName(fileName_, false, true);
   return true;
 }
 
-bool ImageSetDestination::End() { return FinishList(); }
+bool ImageSetDestination::End() {
+  FinishList();
+  SyncSaved();
+  return !incomplete;
+}
+
+void ImageSetDestination::SyncSaved() {
+  if (unsynced_.empty()) return;
+  const int fd = ::open(unsynced_.c_str(), O_RDONLY | O_CLOEXEC);
+#ifdef __linux__
+  const bool synced = fd >= 0 && syncfs(fd) == 0;
+#else
+  sync();
+  const bool synced = fd >= 0;
+#endif
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    incomplete = true;
+    ui_.Message(FormatTextId(kTxtErrorWritingFile, {unsynced_}), "", Buttons::Ok, Icon::Error);
+  }
+  unsynced_.clear();
+}
 
 bool ImageSetDestination::WriteListLine(const std::string& text) {
   if (list_.WriteLine(text)) return true;

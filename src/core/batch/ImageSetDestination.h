@@ -30,6 +30,9 @@ private:
   bool FinishList();
   void ReportListFailure();
   bool WriteListLine(const std::string& text);
+  // New images are saved without a flush each; one sync of their file
+  // system at the end (or when the set drops out) makes them all durable.
+  void SyncSaved();
 
   UserInterface& ui_;
   std::string fileName_;
@@ -40,6 +43,7 @@ private:
   ListFileWriter list_;
   bool writingList_ = false;
   bool listFailureShown_ = false;
+  std::string unsynced_;  // the last image saved and not yet flushed
 };
 
 }  // namespace kvx

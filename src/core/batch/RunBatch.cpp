@@ -19,12 +19,14 @@ namespace kvx {
 namespace {
 
 std::unique_ptr<BatchSource> MakeSource(UserInterface& ui, const BatchSetup& setup, const DiskTransfers& disks,
-                                        const std::function<void()>& refreshView) {
+                                        const BatchHooks& hooks) {
+  const std::function<void()>& refreshView = hooks.refreshView;
   switch (setup.source) {
     case BatchSourceKind::Floppies:
       return std::make_unique<FloppySetSource>(ui, disks, setup.floppies.drive, setup.floppies.count,
                                                setup.options.ignoreRead, refreshView);
     case BatchSourceKind::Images:
+      if (hooks.loadImage) return std::make_unique<ImageSetSource>(ui, setup.images, hooks.loadImage);
       return std::make_unique<ImageSetSource>(ui, setup.images, refreshView);
     case BatchSourceKind::Directory:
       return std::make_unique<DirectorySource>(ui, setup.directory, refreshView);
@@ -75,7 +77,7 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
 bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks,
               const BatchHooks& hooks) {
   if (hooks.askSaveIfModified && !hooks.askSaveIfModified()) return false;
-  const std::unique_ptr<BatchSource> source = MakeSource(ui, setup, disks, hooks.refreshView);
+  const std::unique_ptr<BatchSource> source = MakeSource(ui, setup, disks, hooks);
   if (!source) return false;
 
   std::vector<std::unique_ptr<BatchDestination>> owned;

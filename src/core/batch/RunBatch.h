@@ -8,6 +8,7 @@
 #include "batch/DiskTransfers.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace kvx {
@@ -24,6 +25,9 @@ struct BatchHooks {
   std::function<void()> imageCleared;
   // The file list, while an image arrives.
   std::function<void()> refreshView;
+  // How an image file of an image-set source is loaded into the image;
+  // empty: LoadImageFile with refreshView.
+  std::function<bool(const std::string& path, FatVolume& image)> loadImage;
 };
 
 // The run loop over given objects: begin, one image at a time to every

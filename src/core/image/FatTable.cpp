@@ -43,17 +43,20 @@ bool FatVolume::WriteFat() {
   std::uint8_t* b = bytes.data();
   const std::uint32_t count = fatEntryCount();
   if (IsFat12()) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint16_t v = fat[i];
-      if (v > 0xF000) v = static_cast<std::uint16_t>(v + 0x1000);
-      const std::uint32_t k = (i / 2) * 3;
-      if (i % 2 == 0) {
-        b[k] = static_cast<std::uint8_t>(v);
-        b[k + 1] = static_cast<std::uint8_t>((b[k + 1] & 0xF0) | ((v >> 8) & 0x0F));
-      } else {
-        b[k + 1] = static_cast<std::uint8_t>((b[k + 1] & 0x0F) | ((v & 0x0F) << 4));
-        b[k + 2] = static_cast<std::uint8_t>(v >> 4);
-      }
+    // End marks 0xFFF1..0xFFFF go back to 12 bits; two entries fill three bytes.
+    auto onDisk = [](std::uint16_t v) { return static_cast<std::uint16_t>(v > 0xF000 ? v + 0x1000 : v); };
+    std::uint32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+      const std::uint16_t even = onDisk(fat[i]), odd = onDisk(fat[i + 1]);
+      std::uint8_t* p = b + (i / 2) * 3;
+      p[0] = static_cast<std::uint8_t>(even);
+      p[1] = static_cast<std::uint8_t>(((even >> 8) & 0x0F) | ((odd & 0x0F) << 4));
+      p[2] = static_cast<std::uint8_t>(odd >> 4);
+    }
+    if (i < count) {
+      const std::uint16_t last = onDisk(fat[i]);
+      b[(i / 2) * 3] = static_cast<std::uint8_t>(last);
+      b[(i / 2) * 3 + 1] = static_cast<std::uint8_t>((last >> 8) & 0x0F);
     }
   } else {
     for (std::uint32_t i = 0; i < count; ++i) boot::Put16(b, i * 2, fat[i]);

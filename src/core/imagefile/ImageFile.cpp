@@ -118,7 +118,7 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
   return good;
 }
 
-bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image) {
+bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image, bool durable) {
   if (!image.imagePresent) return false;
   AtomicFile file;
   if (!file.Open(path)) return false;
@@ -143,7 +143,7 @@ bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, Fa
       ui.PumpMessages();
     }
   }
-  return complete && file.Commit();
+  return complete && file.Commit(durable);
 }
 
 std::uint32_t UsedImageEnd(FatVolume& image) {

@@ -26,8 +26,10 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
                    FatVolume& image);
 
 // Saves the image, whole or cut after the last cylinder that holds data. The
-// old file is replaced only once the new one is complete.
-bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image);
+// old file is replaced only once the new one is complete. Without `durable`
+// the file is not flushed to the disk: the caller syncs once for many files.
+bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image,
+                   bool durable = true);
 
 // End of the last used cluster; 0 when the file system cannot be read.
 std::uint32_t UsedImageEnd(FatVolume& image);

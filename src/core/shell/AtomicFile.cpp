@@ -61,9 +61,9 @@ bool AtomicFile::Write(const void* data, std::size_t length) {
   return true;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Commit(bool durable) {
   if (fd_ < 0) return false;
-  bool ok = error_ == 0 && fsync(fd_) == 0;
+  bool ok = error_ == 0 && (!durable || fsync(fd_) == 0);
   if (!ok && error_ == 0) error_ = errno;
   if (::close(fd_) != 0 && ok) {
     ok = false;

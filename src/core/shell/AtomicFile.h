@@ -20,8 +20,9 @@ public:
   bool Open(const std::string& target);
   // True when every byte was written.
   bool Write(const void* data, std::size_t length);
-  // Flushes to the disk and renames over the target.
-  bool Commit();
+  // Flushes to the disk and renames over the target. Without `durable` the
+  // flush is left to the caller (one sync after many files costs less).
+  bool Commit(bool durable = true);
   // Removes the temporary file.
   void Discard();
   // errno of the first failure, 0 when none.
