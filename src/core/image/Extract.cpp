@@ -34,7 +34,8 @@ struct CopyBuffer {
     if (clusterBytes == 0) return false;
     const std::uint32_t fit = kHostWriteLimit / clusterBytes;
     for (std::uint32_t clusters = fit > 2 ? fit - 2 : 1; clusters > 0; clusters /= 2) {
-      bytes.reset(new (std::nothrow) std::uint8_t[std::size_t{clusters} * clusterBytes]());
+      // Only the bytes filled from the image are ever written out.
+      bytes.reset(new (std::nothrow) std::uint8_t[std::size_t{clusters} * clusterBytes]);
       if (bytes) {
         flushBytes = clusters * clusterBytes;
         return true;
@@ -160,7 +161,10 @@ bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, cons
         return false;
     }
   }
-  CreateHostDirectory(target);
+  if (run.createdTarget != target) {
+    CreateHostDirectory(target);
+    run.createdTarget = target;
+  }
   run.ShowFile(path);
   std::string reported;
   if (!ExtractNode(image, item.nodeIndex, target, &reported)) {

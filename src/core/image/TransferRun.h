@@ -6,6 +6,7 @@
 #include "ui/UserInterface.h"
 
 #include <cstdint>
+#include <string>
 
 namespace kvx {
 
@@ -25,6 +26,7 @@ struct TransferRun {
   bool stop = false;                // the person cancelled the run
   std::uint32_t done = 0;           // files transferred
   std::uint32_t failed = 0;         // files that could not be transferred
+  std::string createdTarget{};      // the host directory last made sure of, made once per run
 
   // Counts bytes as done, shows the percentage and lets events through.
   void Advance(std::uint32_t bytes) {
