@@ -115,8 +115,12 @@ DirectorySource::Fill DirectorySource::FillImage(FatVolume& image) {
         continue;
       }
       if (record.done) continue;
-      // A file too big for what is left waits for a later image.
-      if (record.size > freeBytes && result == Fill::Placed) continue;
+      // A file too big for what is left (with the directories it needs)
+      // waits for a later image.
+      const std::uint64_t clusterBytes = image.clusterBytes;
+      const std::uint64_t needed =
+          (record.size + clusterBytes - 1) / clusterBytes * clusterBytes + (entered.size() - created) * clusterBytes;
+      if (needed > freeBytes && result == Fill::Placed) continue;
 
       // Directories are made only when a file goes into them.
       bool inPlace = true;

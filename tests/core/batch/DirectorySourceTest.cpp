@@ -94,6 +94,14 @@ TEST_F(Packing, AFileWaitsForAnImageWithRoom) {
   EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(Packing, NoDirectoryIsMadeForAFileThatDoesNotFitWithIt) {
+  Host("tree/a.bin", 1457664 - 512);  // leaves one cluster of an empty 1.44 MB image
+  Host("tree/d/e.txt", 10);           // needs two: its directory and itself
+  EXPECT_TRUE(Pack(dir / "tree"));
+  EXPECT_EQ(Layout(), (std::vector<std::vector<std::string>>{{"\\A.BIN"}, {"\\D\\", "\\D\\E.TXT"}}));
+  EXPECT_EQ(collector.free[0], 512u);
+}
+
 TEST_F(Packing, OnlyFilesAndTheDirectoriesHoldingThemGoIn) {
   Host("tree/a/b/c.txt", 5);
   Host("tree/a/.dot.txt", 5);
