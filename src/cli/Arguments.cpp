@@ -22,24 +22,24 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
       value = a.substr(eq + 1);
       inlineValue = true;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const OptionSpec& s : specs)
-      if (s.name == name || (!s.alias.empty() && s.alias == name)) spec = &s;
-    if (!spec) {
+      if (s.name == name || (!s.alias.empty() && s.alias == name)) option = &s;
+    if (!option) {
       error = "unknown option " + name;
       return false;
     }
-    if (spec->takesValue && !inlineValue) {
+    if (option->takesValue && !inlineValue) {
       if (i + 1 >= args.size()) {
         error = "option " + name + " needs a value";
         return false;
       }
       value = args[++i];
-    } else if (!spec->takesValue && inlineValue) {
+    } else if (!option->takesValue && inlineValue) {
       error = "option " + name + " takes no value";
       return false;
     }
-    values_[spec->name] = value;
+    values_[option->name] = value;
   }
   return true;
 }

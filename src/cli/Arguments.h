@@ -25,7 +25,7 @@ public:
   const std::vector<std::string>& positional() const { return positional_; }
 
 private:
-  std::map<std::string, std::string> values_;  // by the spec's name
+  std::map<std::string, std::string> values_;  // by the option's name
   std::vector<std::string> positional_;
 };
 

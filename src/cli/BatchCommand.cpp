@@ -119,7 +119,7 @@ public:
     return ui_.AskYesAllNoCancel(text, caption);
   }
   void Beep() override { ui_.Beep(); }
-  std::unique_ptr<ProgressView> OpenProgress(const ProgressSpec& spec) override { return ui_.OpenProgress(spec); }
+  std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override { return ui_.OpenProgress(request); }
   void PumpMessages() override { ui_.PumpMessages(); }
   void EnterBusyMode() override { ui_.EnterBusyMode(); }
   void LeaveBusyMode() override { ui_.LeaveBusyMode(); }

@@ -126,9 +126,9 @@ void CliUserInterface::Beep() {
   if (interactive_) err_ << '\a' << std::flush;
 }
 
-std::unique_ptr<ProgressView> CliUserInterface::OpenProgress(const ProgressSpec& spec) {
+std::unique_ptr<ProgressView> CliUserInterface::OpenProgress(const ProgressRequest& request) {
   if (!showProgress_) return nullptr;
-  return std::make_unique<TerminalProgress>(err_, spec.caption);
+  return std::make_unique<TerminalProgress>(err_, request.caption);
 }
 
 }  // namespace kvx::cli

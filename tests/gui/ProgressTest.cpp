@@ -49,11 +49,11 @@ private slots:
 
   void fileDialogShowsTheShortenedPath() {
     WindowFixture f;
-    ProgressSpec spec;
-    spec.caption = "Saving image file";
-    spec.colour = {255, 128, 0};
+    ProgressRequest request;
+    request.caption = "Saving image file";
+    request.colour = {255, 128, 0};
     {
-      ProgressBox box(f.ui(), spec);
+      ProgressBox box(f.ui(), request);
       ProgressDialog* dialog = f.ui().openProgress;
       QVERIFY(dialog);
       QCOMPARE(dialog->kind(), ProgressKind::File);
@@ -79,10 +79,10 @@ private slots:
   void diskDialogCancelsOnEnterAndButton() {
     QFETCH(bool, byKey);
     WindowFixture f;
-    ProgressSpec spec;
-    spec.kind = ProgressKind::Disk;
-    spec.caption = "Reading disk";
-    ProgressBox box(f.ui(), spec);
+    ProgressRequest request;
+    request.kind = ProgressKind::Disk;
+    request.caption = "Reading disk";
+    ProgressBox box(f.ui(), request);
     box.SetLine(ProgressLine::Drive, "Drive A:");
     box.SetLine(ProgressLine::Transfer, "Reading");
     ProgressDialog* dialog = f.ui().openProgress;
@@ -101,8 +101,8 @@ private slots:
     f.window().show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
     f.ui().EnterBusyMode();
-    ProgressSpec spec;
-    ProgressBox box(f.ui(), spec);
+    ProgressRequest request;
+    ProgressBox box(f.ui(), request);
     ProgressDialog* dialog = f.ui().openProgress;
     QVERIFY(dialog->isVisible());
     f.window().setWindowState(Qt::WindowMinimized);

@@ -38,8 +38,8 @@ Answer ScriptedUserInterface::AskYesAllNoCancel(const std::string& text,
   return Next();
 }
 
-std::unique_ptr<ProgressView> ScriptedUserInterface::OpenProgress(const ProgressSpec& spec) {
-  progress.push_back({spec, {}, {}, {}, true});
+std::unique_ptr<ProgressView> ScriptedUserInterface::OpenProgress(const ProgressRequest& request) {
+  progress.push_back({request, {}, {}, {}, true});
   return std::make_unique<RecordingView>(progress, progress.size() - 1);
 }
 

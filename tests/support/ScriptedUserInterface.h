@@ -20,7 +20,7 @@ struct ShownMessage {
 };
 
 struct ProgressRecord {
-  ProgressSpec spec;
+  ProgressRequest request;
   std::vector<std::uint32_t> values;
   std::vector<std::string> fileTexts;
   std::vector<std::pair<ProgressLine, std::string>> lines;
@@ -33,7 +33,7 @@ public:
                  Icon icon, bool systemModal) override;
   Answer AskYesAllNoCancel(const std::string& text, const std::string& caption) override;
   void Beep() override { ++beeps; }
-  std::unique_ptr<ProgressView> OpenProgress(const ProgressSpec& spec) override;
+  std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override;
   void PumpMessages() override;
   void EnterBusyMode() override { ++busyDepth; ++busyEntries; }
   void LeaveBusyMode() override { --busyDepth; }

@@ -7,7 +7,7 @@ namespace kvx {
 
 DiskProgress::DiskProgress(UserInterface& ui, const std::string& caption, Rgb colour, std::uint8_t drive,
                            TickSource ticks)
-    : box_(ui, ProgressSpec{ProgressKind::Disk, caption, colour, ""}, ticks), ticks_(std::move(ticks)) {
+    : box_(ui, ProgressRequest{ProgressKind::Disk, caption, colour, ""}, ticks), ticks_(std::move(ticks)) {
   box_.SetLine(ProgressLine::Drive, FormatTextId(kTxtDrive, {static_cast<char>('A' + drive)}));
 }
 

@@ -147,7 +147,9 @@ bool IsWalkable(const ListEntry& item) { return item.isDirectory != 0 && item.ra
 
 bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target, bool& ask) {
   const std::string path = JoinPath(target, HostName(image, item));
-  if (ask && FileExists(path)) {
+  // Anything at the path counts, readable or not, so nothing is replaced unasked.
+  struct stat existing{};
+  if (ask && lstat(path.c_str(), &existing) == 0) {
     switch (run.ui.AskYesAllNoCancel(FormatTextId(kTxtAlreadyExistsReplace, {path}), LoadText(kTxtConfirmOperation))) {
       case Answer::Yes:
         break;
@@ -207,7 +209,7 @@ std::uint32_t ItemBytes(FatVolume& image, const ListEntry& item, bool countDirec
   return countDirectories ? DirectoryBytes(image, item) : 0;
 }
 
-ProgressSpec ExtractProgress() { return {ProgressKind::File, LoadText(kTxtExtractingFile), kExtractColour, {}}; }
+ProgressRequest ExtractProgress() { return {ProgressKind::File, LoadText(kTxtExtractingFile), kExtractColour, {}}; }
 
 }  // namespace
 

@@ -29,7 +29,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenForReading(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
 
-ProgressSpec FileProgress(int caption, Rgb colour, const std::string& path) {
+ProgressRequest FileProgress(int caption, Rgb colour, const std::string& path) {
   return {ProgressKind::File, LoadText(caption), colour, path};
 }
 

@@ -12,9 +12,9 @@ std::uint32_t SystemTicks() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-ProgressBox::ProgressBox(UserInterface& ui, const ProgressSpec& spec, TickSource ticks)
-    : view_(ui.OpenProgress(spec)), ticks_(std::move(ticks)) {
-  if (!spec.fileText.empty()) SetFileText(spec.fileText);
+ProgressBox::ProgressBox(UserInterface& ui, const ProgressRequest& request, TickSource ticks)
+    : view_(ui.OpenProgress(request)), ticks_(std::move(ticks)) {
+  if (!request.fileText.empty()) SetFileText(request.fileText);
 }
 
 ProgressBox::~ProgressBox() = default;

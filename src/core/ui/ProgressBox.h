@@ -17,7 +17,7 @@ std::uint32_t SystemTicks();
 
 class ProgressBox {
 public:
-  ProgressBox(UserInterface& ui, const ProgressSpec& spec, TickSource ticks = SystemTicks);
+  ProgressBox(UserInterface& ui, const ProgressRequest& request, TickSource ticks = SystemTicks);
   ~ProgressBox();
   ProgressBox(const ProgressBox&) = delete;
   ProgressBox& operator=(const ProgressBox&) = delete;

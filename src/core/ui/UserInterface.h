@@ -30,7 +30,7 @@ struct Rgb {
   std::uint8_t red = 0, green = 0, blue = 0;
 };
 
-struct ProgressSpec {
+struct ProgressRequest {
   ProgressKind kind = ProgressKind::File;
   std::string caption;    // empty: the layout's own caption
   Rgb colour;             // gauge bar colour
@@ -58,7 +58,7 @@ public:
   virtual Answer AskYesAllNoCancel(const std::string& text, const std::string& caption) = 0;
   virtual void Beep() = 0;
 
-  virtual std::unique_ptr<ProgressView> OpenProgress(const ProgressSpec& spec) = 0;
+  virtual std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) = 0;
   // Lets pending events through between units of work.
   virtual void PumpMessages() = 0;
 

@@ -18,12 +18,12 @@ constexpr int kFileLine = 313;
 constexpr int kGaugeId = 306;
 }  // namespace
 
-ProgressDialog::ProgressDialog(QtUserInterface& ui, const ProgressSpec& spec)
-    : QDialog(ui.owner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui_(ui), kind_(spec.kind) {
+ProgressDialog::ProgressDialog(QtUserInterface& ui, const ProgressRequest& request)
+    : QDialog(ui.owner(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui_(ui), kind_(request.kind) {
   const bool disk = kind_ == ProgressKind::Disk;
   const DialogTexts* texts = CurrentLanguages().Dialog(disk ? "DISK" : "FILEJAUGETEMP");
   setObjectName(disk ? "DISK" : "FILEJAUGETEMP");
-  setWindowTitle(!spec.caption.empty() ? Q(spec.caption) : texts ? Q(texts->caption) : QString());
+  setWindowTitle(!request.caption.empty() ? Q(request.caption) : texts ? Q(texts->caption) : QString());
   setModal(false);
 
   const DialogUnits du(this);
@@ -36,7 +36,7 @@ ProgressDialog::ProgressDialog(QtUserInterface& ui, const ProgressSpec& spec)
   };
   gauge_ = new Gauge(this, ui.threeD());
   gauge_->setObjectName(QString::number(kGaugeId));
-  gauge_->SetColour(QColor(spec.colour.red, spec.colour.green, spec.colour.blue));
+  gauge_->SetColour(QColor(request.colour.red, request.colour.green, request.colour.blue));
   if (disk) {
     setFixedSize(du.Size(130, 92));
     line(303, 2, 5);
@@ -112,8 +112,8 @@ void ProgressDialog::Cancel() {
   if (ui_.activeProgress == this) ui_.activeProgress = nullptr;
 }
 
-ProgressDialogView::ProgressDialogView(QtUserInterface& ui, const ProgressSpec& spec)
-    : ui_(ui), dialog_(new ProgressDialog(ui, spec)) {
+ProgressDialogView::ProgressDialogView(QtUserInterface& ui, const ProgressRequest& request)
+    : ui_(ui), dialog_(new ProgressDialog(ui, request)) {
   if (BusyHost* host = ui_.busyHost()) host->ShowIconProgress(0);
   const bool minimised = ui_.busyHost() && ui_.busyHost()->OwnerMinimised();
   if (!minimised) dialog_->show();

@@ -21,7 +21,7 @@ class ProgressDialog : public QDialog {
   Q_OBJECT
 
 public:
-  ProgressDialog(QtUserInterface& ui, const ProgressSpec& spec);
+  ProgressDialog(QtUserInterface& ui, const ProgressRequest& request);
   ~ProgressDialog() override;
 
   Gauge* gauge() const { return gauge_; }
@@ -51,7 +51,7 @@ private:
 // The port's view of one open progress dialog; destroying it closes the dialog.
 class ProgressDialogView : public ProgressView {
 public:
-  ProgressDialogView(QtUserInterface& ui, const ProgressSpec& spec);
+  ProgressDialogView(QtUserInterface& ui, const ProgressRequest& request);
   ~ProgressDialogView() override;
   void ShowValue(std::uint32_t percent) override;
   void ShowFileText(const std::string& text) override;

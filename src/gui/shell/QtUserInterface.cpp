@@ -76,8 +76,8 @@ Answer QtUserInterface::AskYesAllNoCancel(const std::string& text, const std::st
 
 void QtUserInterface::Beep() { QApplication::beep(); }
 
-std::unique_ptr<ProgressView> QtUserInterface::OpenProgress(const ProgressSpec& spec) {
-  return std::make_unique<ProgressDialogView>(*this, spec);
+std::unique_ptr<ProgressView> QtUserInterface::OpenProgress(const ProgressRequest& request) {
+  return std::make_unique<ProgressDialogView>(*this, request);
 }
 
 void QtUserInterface::PumpMessages() {

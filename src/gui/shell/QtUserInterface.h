@@ -44,7 +44,7 @@ public:
                  bool systemModal = false) override;
   Answer AskYesAllNoCancel(const std::string& text, const std::string& caption) override;
   void Beep() override;
-  std::unique_ptr<ProgressView> OpenProgress(const ProgressSpec& spec) override;
+  std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override;
   void PumpMessages() override;
   void EnterBusyMode() override;
   void LeaveBusyMode() override;

@@ -78,8 +78,8 @@ TEST_F(Packing, ThreeMegabytesGiveThreeImagesAndA2MbFileIsReportedOnce) {
   EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
   EXPECT_EQ(ui.messages[0].caption, "");
   ASSERT_FALSE(ui.progress.empty());
-  EXPECT_EQ(ui.progress[0].spec.caption, "Injecting file");
-  EXPECT_EQ(ui.progress[0].spec.colour.red, 128);
+  EXPECT_EQ(ui.progress[0].request.caption, "Injecting file");
+  EXPECT_EQ(ui.progress[0].request.colour.red, 128);
   EXPECT_EQ(ui.busyDepth, 0);
 }
 

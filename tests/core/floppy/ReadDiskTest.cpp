@@ -36,11 +36,11 @@ TEST_F(ReadDiskTest, ReadsEveryTrackIntoTheImage) {
 
   ASSERT_EQ(ui.progress.size(), 1u);
   const ProgressRecord& p = ui.progress[0];
-  EXPECT_EQ(p.spec.kind, ProgressKind::Disk);
-  EXPECT_EQ(p.spec.caption, "Reading disk");
-  EXPECT_EQ(p.spec.colour.red, 255);
-  EXPECT_EQ(p.spec.colour.green, 255);
-  EXPECT_EQ(p.spec.colour.blue, 0);
+  EXPECT_EQ(p.request.kind, ProgressKind::Disk);
+  EXPECT_EQ(p.request.caption, "Reading disk");
+  EXPECT_EQ(p.request.colour.red, 255);
+  EXPECT_EQ(p.request.colour.green, 255);
+  EXPECT_EQ(p.request.colour.blue, 0);
   const std::vector<std::pair<ProgressLine, std::string>> lines = {{ProgressLine::Drive, "Drive A:"},
                                                                    {ProgressLine::Transfer, "Reading"}};
   EXPECT_EQ(p.lines, lines);

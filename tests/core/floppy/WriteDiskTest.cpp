@@ -41,7 +41,7 @@ protected:
     EXPECT_TRUE(sim[drive]->medium()->ReadAll(r.cylinders, r.heads, r.sectorsPerTrack, out));
     return out;
   }
-  const std::string& Caption() { return ui.progress.at(0).spec.caption; }
+  const std::string& Caption() { return ui.progress.at(0).request.caption; }
   bool HasLine(ProgressLine line) {
     const auto& lines = ui.progress.at(0).lines;
     return std::any_of(lines.begin(), lines.end(), [&](const auto& l) { return l.first == line; });
@@ -101,7 +101,7 @@ TEST_F(WriteDiskTest, ProgressAndNotificationsPerKind) {
     r.diskCheck = false;
     Write(r);
     EXPECT_EQ(Caption(), c.caption);
-    EXPECT_EQ(ui.progress[0].spec.colour.green, 0);
+    EXPECT_EQ(ui.progress[0].request.colour.green, 0);
     EXPECT_EQ(HasLine(ProgressLine::Format), c.formatLine) << c.caption;
     EXPECT_EQ(HasLine(ProgressLine::Transfer), c.transferLine) << c.caption;
     EXPECT_EQ(HasLine(ProgressLine::Verify), c.verifyLine) << c.caption;

@@ -273,7 +273,7 @@ TEST_F(Extraction, SymbolicLinkAtTheNameIsReplacedNotFollowed) {
     bool ask;
     std::size_t questions;
   };
-  for (const Case& c : {Case{false, false, 0}, Case{false, true, 1}, Case{true, true, 0}}) {
+  for (const Case& c : {Case{false, false, 0}, Case{false, true, 1}, Case{true, true, 1}}) {
     SCOPED_TRACE(testing::Message() << "dangling " << c.dangling << " ask " << c.ask);
     fs::remove_all(out());
     fs::create_directory(out());
@@ -383,11 +383,11 @@ TEST_F(Extraction, WholeImageRecreatesTheTree) {
   EXPECT_EQ(ReadText(out() + "/games/chess/board.dat"), "board");
   EXPECT_EQ(image.currentNodes, inside);
   ASSERT_EQ(ui.progress.size(), 1u);
-  EXPECT_EQ(ui.progress[0].spec.kind, ProgressKind::File);
-  EXPECT_EQ(ui.progress[0].spec.caption, "Extracting file");
-  EXPECT_EQ(ui.progress[0].spec.colour.red, 128);
-  EXPECT_EQ(ui.progress[0].spec.colour.green, 0);
-  EXPECT_EQ(ui.progress[0].spec.colour.blue, 0);
+  EXPECT_EQ(ui.progress[0].request.kind, ProgressKind::File);
+  EXPECT_EQ(ui.progress[0].request.caption, "Extracting file");
+  EXPECT_EQ(ui.progress[0].request.colour.red, 128);
+  EXPECT_EQ(ui.progress[0].request.colour.green, 0);
+  EXPECT_EQ(ui.progress[0].request.colour.blue, 0);
   EXPECT_FALSE(ui.progress[0].open);
   EXPECT_EQ(ui.busyEntries, 1);
   EXPECT_EQ(ui.busyDepth, 0);

@@ -159,7 +159,7 @@ TEST_F(Injection, WholeRunsAskFirstAndShowProgress) {
   EXPECT_TRUE(r.ran);
   EXPECT_EQ(r.done, 2u);
   ASSERT_FALSE(ui.progress.empty());
-  EXPECT_EQ(ui.progress.back().spec.caption, "Injecting file");
+  EXPECT_EQ(ui.progress.back().request.caption, "Injecting file");
   EXPECT_FALSE(ui.progress.back().open);
   EXPECT_EQ(ui.busyDepth, 0);
 }

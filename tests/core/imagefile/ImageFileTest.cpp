@@ -109,10 +109,10 @@ TEST_F(ImageFiles, LoadThenSaveGivesTheSameBytes) {
   EXPECT_EQ(ReadFileBytes(dir / "b.ima"), sample);
   EXPECT_EQ(ui.busyDepth, 0);
   ASSERT_EQ(ui.progress.size(), 2u);
-  EXPECT_EQ(ui.progress[0].spec.caption, "Reading image file");
-  EXPECT_EQ(ui.progress[0].spec.colour.blue, 0);
-  EXPECT_EQ(ui.progress[1].spec.caption, "Saving image file");
-  EXPECT_EQ(ui.progress[1].spec.colour.green, 128);
+  EXPECT_EQ(ui.progress[0].request.caption, "Reading image file");
+  EXPECT_EQ(ui.progress[0].request.colour.blue, 0);
+  EXPECT_EQ(ui.progress[1].request.caption, "Saving image file");
+  EXPECT_EQ(ui.progress[1].request.colour.green, 128);
   EXPECT_FALSE(ui.progress[1].open);
   EXPECT_EQ(ui.messages.size(), 0u);
 }
