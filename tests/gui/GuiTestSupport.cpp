@@ -62,12 +62,23 @@ bool TestUserInterface::OpenWithDesktop(const QString& path) {
   return true;
 }
 
-WindowFixture::WindowFixture(std::optional<gui::DrivePresence> drives, const std::string& settingsText) {
+WindowFixture::WindowFixture(const std::string& settingsText, const VirtualDrives& drives) {
   const std::string settings = dir_ / "KAVORNIX.INI";
-  std::ofstream(settings) << "[Kavornix]\r\nDispSplashBegin=0\r\n" << settingsText;
+  std::ofstream file(settings);
+  file << "[Kavornix]\r\nDispSplashBegin=0\r\n";
+  auto bind = [&](const char* key, const std::optional<std::string>& type, const char* medium) {
+    if (!type) return;
+    file << key << '=';
+    if (!type->empty()) file << "sim-" << *type << ':' << (dir_ / medium);
+    file << "\r\n";
+  };
+  bind("DriveA", drives.a, "drive-a.kvf");
+  bind("DriveB", drives.b, "drive-b.kvf");
+  file << settingsText;
+  file.close();
   session_ = std::make_unique<Session>(settings);
   StartSession(*session_, HostSystem(), {});
-  window_ = std::make_unique<gui::MainWindow>(*session_, ui_, [](const std::string&) {}, drives);
+  window_ = std::make_unique<gui::MainWindow>(*session_, ui_, [](const std::string&) {});
 }
 
 WindowFixture::~WindowFixture() {

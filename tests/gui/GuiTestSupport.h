@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,10 +49,18 @@ public:
   std::vector<QString> opened;
 };
 
+// The drives of the window under test, written as DriveA and DriveB into its
+// settings: a virtual drive of this type ("1.2M", "1.44M", "720K", ...) whose
+// medium lies in the test directory, "" for no drive, nothing to leave the
+// key out (the settings text may then bind it).
+struct VirtualDrives {
+  std::optional<std::string> a = "1.44M";
+  std::optional<std::string> b = "1.44M";
+};
+
 class WindowFixture {
 public:
-  explicit WindowFixture(std::optional<gui::DrivePresence> drives = gui::DrivePresence{true, true, 4, 4},
-                         const std::string& settingsText = "");
+  explicit WindowFixture(const std::string& settingsText = "", const VirtualDrives& drives = {});
   ~WindowFixture();
   gui::MainWindow& window() { return *window_; }
   TestUserInterface& ui() { return ui_; }

@@ -64,7 +64,7 @@ private slots:
     QFETCH(int, button);
     QFETCH(QString, dialog);
     const std::uint32_t bytes = ParametersForRow(static_cast<std::size_t>(button - 500)).ImageBytes();
-    WindowFixture f(gui::DrivePresence{}, settings.toStdString());
+    WindowFixture f(settings.toStdString(), {"1.44M", ""});
     bool defaultWas144 = false, offersNonStandard = false;
     f.ui().modalHandlers.push_back([&](QDialog& d) -> int {
       defaultWas144 = d.findChild<QAbstractButton*>("506")->isChecked();

@@ -32,7 +32,7 @@ class InfoDialogsTest : public QObject {
 
 private slots:
   void imageInformationShowsSizesAndCounts() {
-    WindowFixture f(DrivePresence{}, "Create=7\r\n");
+    WindowFixture f("Create=7\r\n", {"1.44M", ""});
     OpenImage(f);
     QVERIFY(f.window().Dispatch(kCmdSave));
     QVERIFY(f.window().Dispatch(kCmdSave));

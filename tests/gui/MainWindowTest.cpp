@@ -181,7 +181,7 @@ private slots:
   }
 
   void withoutDriveBThereAreNoDriveButtons() {
-    WindowFixture f(DrivePresence{true, false, 4, 4}, "Floppy=1\r\n");
+    WindowFixture f("Floppy=1\r\n", {"1.44M", ""});
     QCOMPARE(int(f.session().settings.floppy), 0);
     QCOMPARE(f.window().toolbar()->GetState(kCmdDriveA), ToolbarControl::kNoButton);
     QCOMPARE(f.window().toolbar()->GetState(kCmdDriveB), ToolbarControl::kNoButton);
@@ -198,7 +198,7 @@ private slots:
   }
 
   void driveButtonsFollowTheCurrentDrive() {
-    WindowFixture f(DrivePresence{true, true, 4, 2});
+    WindowFixture f("", {"1.44M", "1.2M"});
     QCOMPARE(f.window().toolbar()->GetState(kCmdDriveA), ToolbarControl::kDown);
     QVERIFY(f.window().Dispatch(kCmdDriveB));
     QCOMPARE(f.window().toolbar()->GetState(kCmdDriveA), ToolbarControl::kUp);

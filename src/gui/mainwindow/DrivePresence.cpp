@@ -1,19 +1,19 @@
 #include "mainwindow/DrivePresence.h"
 
-#include <filesystem>
-
 namespace kvx::gui {
 
-DrivePresence DrivePresence::FromSettings(const Settings& settings) {
-  auto present = [](const std::optional<std::string>& binding, const char* device) {
-    if (binding) return !binding->empty();
-    std::error_code ec;
-    return std::filesystem::exists(device, ec);
-  };
+DrivePresence DrivePresence::FromTypes(const DriveSystem& system) {
   DrivePresence drives;
-  drives.a = !settings.driveA || !settings.driveA->empty();
-  drives.b = present(settings.driveB, "/dev/fd1");
+  drives.typeA = DriveType(system, 0);
+  drives.typeB = DriveType(system, 1);
+  drives.a = drives.typeA != 0;
+  drives.b = drives.typeB != 0;
   return drives;
+}
+
+bool DrivePresence::FiveAndAQuarter(unsigned drive) const {
+  const std::uint16_t type = drive == 0 ? typeA : drive == 1 ? typeB : 0;
+  return type == 1 || type == 2;
 }
 
 }  // namespace kvx::gui

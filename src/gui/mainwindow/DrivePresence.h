@@ -1,19 +1,24 @@
 #pragma once
-// Which floppy drives A: and B: the machine has, and their types (0-5; 1 and
-// 2 are 5.25-inch drives), as the drive bindings of the settings give them:
-// a bound device or simulated drive, else the Linux device when it exists;
-// A: always exists (a simulated drive stands in for a missing one).
+// The main window's view of drives A: and B: as the floppy layer detected
+// them: a drive exists when its type is not 0; types 1 and 2 are
+// 5.25-inch drives, 3 to 5 are 3.5-inch ones.
 
-#include "shell/Settings.h"
+#include "floppy/DriveSystem.h"
+
+#include <cstdint>
 
 namespace kvx::gui {
 
 struct DrivePresence {
-  bool a = true;
+  bool a = false;
   bool b = false;
-  int typeA = 4;
-  int typeB = 4;
-  static DrivePresence FromSettings(const Settings& settings);
+  std::uint16_t typeA = 0;
+  std::uint16_t typeB = 0;
+
+  static DrivePresence FromTypes(const DriveSystem& system);
+  bool Exists(unsigned drive) const { return drive == 0 ? a : drive == 1 && b; }
+  // A 5.25-inch drive (its toolbar picture is the large diskette).
+  bool FiveAndAQuarter(unsigned drive) const;
 };
 
 }  // namespace kvx::gui

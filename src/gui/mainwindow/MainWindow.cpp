@@ -1,5 +1,7 @@
 #include "mainwindow/MainWindow.h"
 
+#include "floppy/DriveBinding.h"
+#include "floppy/FormatFitness.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/FileListWidget.h"
 #include "mainwindow/HeaderStrip.h"
@@ -51,12 +53,11 @@ QFont FontFromSettings(const FontDescription& d) {
 
 }  // namespace
 
-MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistration registration,
-                       std::optional<DrivePresence> drives)
+MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistration registration)
     : session_(session),
       ui_(ui),
       registration_(std::move(registration)),
-      drives_(drives.value_or(DrivePresence::FromSettings(session.settings))),
+      driveSystem_(driveBay_, session.settings),
       image_(&ui) {
   setObjectName("KavornxWClass");
   ui_.SetOwner(this);
@@ -67,7 +68,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   setWindowIcon(normalIcon_);
   setWindowTitle(TextId(kTxtKavornix));
 
-  if (!drives_.b) session_.settings.floppy = 0;
+  SetUpDrives();
   BuildToolbar();
 
   auto* central = new QWidget(this);
@@ -111,6 +112,20 @@ MainWindow::~MainWindow() {
   ui_.SetOwner(nullptr);
 }
 
+void MainWindow::SetUpDrives() {
+  Settings& s = session_.settings;
+  std::string problem;
+  if (!InstallDrives(driveBay_, s.driveA, s.driveB, problem)) {
+    driveProblem_ = problem;
+    qWarning("kavornix: %s", problem.c_str());
+  }
+  DetectDriveTypes(driveSystem_);
+  drives_ = DrivePresence::FromTypes(driveSystem_);
+  // The current drive is one that exists: A: without drive B:, B: when only it exists.
+  if (!drives_.b) s.floppy = 0;
+  else if (!drives_.a) s.floppy = 1;
+}
+
 void MainWindow::BuildToolbar() {
   const Settings& s = session_.settings;
   toolbar_ = new ToolbarControl(this, ToolbarStrip(qApp->devicePixelRatio()), kCmdDragImage, 0, s.tbAlternateLook);
@@ -127,12 +142,10 @@ void MainWindow::BuildToolbar() {
   push(kCmdInject, kCellInject, kCellInjectOff, 0);
   push(kCmdSelect, kCellSelect, kCellSelectOff, 0);
   if (drives_.a && drives_.b) {
-    auto bigA = drives_.typeA == 1 || drives_.typeA == 2;
-    auto bigB = drives_.typeB == 1 || drives_.typeB == 2;
-    toolbar_->AddButton(kCmdDriveA, bigA ? kCellDriveA525 : kCellDriveA35, T::kRadio, T::kUp, 5, 0, kCmdDriveA,
-                        kCmdDriveB, -1, 0);
-    toolbar_->AddButton(kCmdDriveB, bigB ? kCellDriveB525 : kCellDriveB35, T::kRadio, T::kUp, 0, 0, kCmdDriveA,
-                        kCmdDriveB, -1, 0);
+    toolbar_->AddButton(kCmdDriveA, drives_.FiveAndAQuarter(0) ? kCellDriveA525 : kCellDriveA35, T::kRadio, T::kUp,
+                        5, 0, kCmdDriveA, kCmdDriveB, -1, 0);
+    toolbar_->AddButton(kCmdDriveB, drives_.FiveAndAQuarter(1) ? kCellDriveB525 : kCellDriveB35, T::kRadio, T::kUp,
+                        0, 0, kCmdDriveA, kCmdDriveB, -1, 0);
   }
   push(kCmdReadDisk, kCellReadDisk, -1, 5);
   push(kCmdWriteDisk, kCellWriteDisk, kCellWriteDiskOff, 0);
@@ -274,9 +287,11 @@ bool MainWindow::RequireOpenImage() {
 }
 
 void MainWindow::AdaptDriveToImage() {
-  // Choosing a drive for the image's format belongs to the floppy layer;
-  // until it is there the current drive stays.
-  if (!session_.settings.useAdaptFlop) return;
+  Settings& s = session_.settings;
+  if (!s.useAdaptFlop) return;
+  std::uint8_t drive = s.floppy;
+  if (!ChooseDriveForImage(driveSystem_, image_, !s.onlyStdFmt, true, drive)) return;
+  s.floppy = drive;
   UpdateCheckMarks();
 }
 

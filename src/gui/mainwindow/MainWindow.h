@@ -3,6 +3,8 @@
 // the column header strip, the file list and the status bar. Every action
 // arrives as a numbered command (Dispatch).
 
+#include "floppy/DriveSystem.h"
+#include "floppy/platform/DriveBay.h"
 #include "image/ImageStore.h"
 #include "mainwindow/DrivePresence.h"
 #include "shell/QtUserInterface.h"
@@ -14,6 +16,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -35,8 +38,8 @@ public:
   enum class ImageState { None, Untitled, Named };
   enum class OpenResult { Loaded, Cancelled, Failed };
 
-  MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistration registration,
-             std::optional<DrivePresence> drives = std::nullopt);
+  // Drives A: and B: are bound as the settings DriveA and DriveB say.
+  MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistration registration);
   ~MainWindow() override;
 
   // --- commands ---------------------------------------------------------
@@ -45,6 +48,7 @@ public:
   void RefreshView();
   bool AskSaveIfModified();
   bool RequireOpenImage();
+  // With UseAdaptFlop: the drive that suits the current image becomes the current drive.
   void AdaptDriveToImage();
   // The loading steps of the command line and the recently used files.
   OpenResult OpenImageByName(const QString& path);
@@ -70,6 +74,10 @@ public:
   std::uint32_t iconProgressValue() const { return iconProgressValue_; }
   const std::vector<ListEntry>& entries() const { return entries_; }
   const DrivePresence& drives() const { return drives_; }
+  DriveSystem& driveSystem() { return driveSystem_; }
+  DriveBay& driveBay() { return driveBay_; }
+  // Why a drive setting named nothing usable (empty when both were fine).
+  const std::string& driveProblem() const { return driveProblem_; }
   const IntlSettings& intl() const { return intl_; }
 
   ToolbarControl* toolbar() const { return toolbar_; }
@@ -108,6 +116,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void SetUpDrives();
   void BuildToolbar();
   void BuildMenus();
   void BuildAccelerators();
@@ -136,7 +145,10 @@ private:
   Session& session_;
   QtUserInterface& ui_;
   ExtensionRegistration registration_;
+  DriveBay driveBay_;
+  DriveSystem driveSystem_;
   DrivePresence drives_;
+  std::string driveProblem_;
   ImageStore image_;
   std::vector<ListEntry> entries_;
   IntlSettings intl_;
