@@ -5,12 +5,15 @@
 
 #include "Command.h"
 
+#include "floppy/DiskCommands.h"
 #include "floppy/DriveSystem.h"
+#include "image/ImageStore.h"
 #include "floppy/platform/DriveBay.h"
 #include "shell/Settings.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvx::cli {
@@ -30,6 +33,18 @@ struct Drives {
   Settings settings;
   DriveBay bay;
   std::unique_ptr<DriveSystem> system;
+};
+
+// The state a disk command keeps with its image: the command line holds one
+// image for one command, with nothing counted beyond it.
+struct CommandImage {
+  explicit CommandImage(ImageStore& store, std::string file = "") : image(store), name(std::move(file)) {}
+  CurrentImage Current() { return {image, name, modified, saved, written, run}; }
+  ImageStore& image;
+  std::string name;
+  bool modified = false;
+  std::uint32_t saved = 0, written = 0;
+  RunCounters run;
 };
 
 // Reads the settings and binds A: and B:; prints why not and returns false.

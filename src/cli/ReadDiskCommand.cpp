@@ -43,11 +43,8 @@ public:
 
     ImageStore image(&ctx.ui);
     image.codePage = ctx.codePage;
-    std::string name;
-    bool modified = false;
-    std::uint32_t saved = 0, written = 0;
-    RunCounters run;
-    CurrentImage current{image, name, modified, saved, written, run};
+    CommandImage held(image);
+    CurrentImage current = held.Current();
     if (!ReadDiskCommand(ctx.ui, *drives.system, drive, current, {})) return ctx.Fail("the disk was not read");
     return SaveImage(ctx, *out, args.Has("--truncate"), image) ? kExitOk : kExitFailed;
   }

@@ -62,11 +62,8 @@ public:
     if (args.Has("--no-verify")) s.verify = false;
     if (args.Has("--all-tracks")) s.ignoreWrite = false;
     if (args.Has("--no-disk-check")) s.checkDiskBeforeWrite = false;
-    std::string name = file;
-    bool modified = false;
-    std::uint32_t saved = 0, written = 0;
-    RunCounters run;
-    CurrentImage current{image, name, modified, saved, written, run};
+    CommandImage held(image, file);
+    CurrentImage current = held.Current();
     if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--format"), current, {}))
       return ctx.Fail("the disk was not written");
     return kExitOk;
@@ -95,11 +92,8 @@ public:
     Drives drives;
     if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
     if (args.Has("--all-tracks")) drives.settings.ignoreRead = false;
-    std::string name = file;
-    bool modified = false;
-    std::uint32_t saved = 0, written = 0;
-    RunCounters run;
-    CurrentImage current{image, name, modified, saved, written, run};
+    CommandImage held(image, file);
+    CurrentImage current = held.Current();
     if (!CompareDiskCommand(ctx.ui, *drives.system, drive, current))
       return ctx.Fail("the disk does not hold the image " + file);
     return kExitOk;

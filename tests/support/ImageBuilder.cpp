@@ -31,6 +31,18 @@ std::vector<std::uint8_t> RawEntry(const std::string& name, std::uint8_t attr, s
   return e;
 }
 
+std::vector<std::uint8_t> ImageBytes(FatVolume& image, std::uint32_t at, std::uint32_t n) {
+  std::vector<std::uint8_t> out(n);
+  image.ReadBytes(at, n, out.data());
+  return out;
+}
+
+std::vector<ListEntry> ListInDiskOrder(FatVolume& image) {
+  std::vector<ListEntry> items;
+  image.FillListEntries(kSortDiskOrder, items);
+  return items;
+}
+
 std::uint32_t ImageBuilder::SlotOffset(std::uint16_t dirCluster) {
   std::vector<std::uint32_t> places;
   image_.ParseBootSector();

@@ -14,6 +14,11 @@ namespace kvx::test {
 std::vector<std::uint8_t> RawEntry(const std::string& name, std::uint8_t attr, std::uint16_t cluster = 0,
                                    std::uint32_t size = 0, std::uint16_t date = 0, std::uint16_t time = 0);
 
+// n bytes of the image from offset `at`.
+std::vector<std::uint8_t> ImageBytes(FatVolume& image, std::uint32_t at, std::uint32_t n);
+// The current directory's items in disk order.
+std::vector<ListEntry> ListInDiskOrder(FatVolume& image);
+
 class ImageBuilder {
 public:
   explicit ImageBuilder(FatVolume& image) : image_(image) {}

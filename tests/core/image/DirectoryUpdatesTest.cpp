@@ -11,12 +11,6 @@ namespace {
 using test::ImageBuilder;
 using test::RawEntry;
 
-std::vector<std::uint8_t> Bytes(FatVolume& image, std::uint32_t at, std::uint32_t n) {
-  std::vector<std::uint8_t> out(n);
-  image.ReadBytes(at, n, out.data());
-  return out;
-}
-
 class DirectoryUpdates : public testing::Test {
 protected:
   void SetUp() override {
@@ -35,8 +29,8 @@ TEST_F(DirectoryUpdates, EndOfDirectorySlotMovesTheEndMark) {
   ASSERT_TRUE(image.EnsureTree());
   const auto added = RawEntry("NEW.TXT", 0x20);
   EXPECT_EQ(image.AddDirEntry(added.data()), kFreeSlot);
-  EXPECT_EQ(Bytes(image, image.rootStart + 5 * 32, 32), added);
-  EXPECT_EQ(Bytes(image, image.rootStart + 6 * 32, 1)[0], 0x00);
+  EXPECT_EQ(test::ImageBytes(image, image.rootStart + 5 * 32, 32), added);
+  EXPECT_EQ(test::ImageBytes(image, image.rootStart + 6 * 32, 1)[0], 0x00);
 }
 
 TEST_F(DirectoryUpdates, FullSubdirectoryGrowsByTheLowestFreeCluster) {
@@ -51,7 +45,7 @@ TEST_F(DirectoryUpdates, FullSubdirectoryGrowsByTheLowestFreeCluster) {
   EXPECT_EQ(image.AddDirEntry(added.data()), kRoomAfterGrowing);
   EXPECT_EQ(image.GetFatEntry(sub), 3);
   EXPECT_EQ(image.GetFatEntry(3), kFatEndMark);
-  const auto cluster = Bytes(image, image.ClusterOffset(3), 512);
+  const auto cluster = test::ImageBytes(image, image.ClusterOffset(3), 512);
   EXPECT_EQ(std::vector<std::uint8_t>(cluster.begin(), cluster.begin() + 32), added);
   EXPECT_EQ(std::vector<std::uint8_t>(cluster.begin() + 32, cluster.end()), std::vector<std::uint8_t>(480, 0));
 }
@@ -111,7 +105,7 @@ TEST_F(DirectoryUpdates, DeletingAnEntryTakesItsLongNameWithIt) {
   build.AddRaw(0, shortEntry);
   ASSERT_TRUE(image.EnsureTree());
   ASSERT_TRUE(image.DeleteDirEntry(shortEntry.data(), shortEntry.data() + 8));
-  const auto root = Bytes(image, image.rootStart, 4 * 32);
+  const auto root = test::ImageBytes(image, image.rootStart, 4 * 32);
   EXPECT_EQ(root[0], 0x01) << "a long name of another entry stays";
   EXPECT_EQ(root[32], 0xE5);
   EXPECT_EQ(root[64], 0xE5);

@@ -12,18 +12,6 @@ namespace {
 using test::ImageBuilder;
 using test::RawEntry;
 
-std::vector<std::uint8_t> Bytes(FatVolume& image, std::uint32_t at, std::uint32_t n) {
-  std::vector<std::uint8_t> out(n);
-  image.ReadBytes(at, n, out.data());
-  return out;
-}
-
-std::vector<ListEntry> List(FatVolume& image) {
-  std::vector<ListEntry> items;
-  image.FillListEntries(kSortDiskOrder, items);
-  return items;
-}
-
 class ImageEdits : public testing::Test {
 protected:
   void SetUp() override {
@@ -43,8 +31,8 @@ TEST_F(ImageEdits, DeletedClustersAreReusedFirst) {
   ASSERT_TRUE(DeleteEntry(image, a.data(), a.data() + 8, true));
   EXPECT_EQ(image.FreeClusterCount(), before + 3);
   EXPECT_EQ(image.FirstFreeCluster(), 2);
-  EXPECT_EQ(List(image).size(), 1u);
-  EXPECT_EQ(Bytes(image, image.rootStart, 1)[0], 0xE5);
+  EXPECT_EQ(test::ListInDiskOrder(image).size(), 1u);
+  EXPECT_EQ(test::ImageBytes(image, image.rootStart, 1)[0], 0xE5);
   EXPECT_FALSE(DeleteEntry(image, a.data(), a.data() + 8, false)) << "gone";
 }
 
@@ -58,11 +46,11 @@ TEST_F(ImageEdits, OnlyEmptyDirectoriesCanBeDeleted) {
   EXPECT_TRUE(DeleteEntry(image, emptyEntry.data(), emptyEntry.data() + 8, false));
 
   // A selection holding the non-empty directory deletes nothing.
-  const auto items = List(image);
+  const auto items = test::ListInDiskOrder(image);
   EXPECT_EQ(DeleteEntries(ui, image, items, items, true), DeleteOutcome::NonEmptyDirectory);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "You cannot delete a non-empty subdirectory");
-  EXPECT_EQ(List(image).size(), 3u);
+  EXPECT_EQ(test::ListInDiskOrder(image).size(), 3u);
 
   const std::uint32_t before = image.FreeClusterCount();
   const std::vector<ListEntry> some = {items[1], items[2]};
@@ -74,18 +62,18 @@ TEST_F(ImageEdits, OnlyEmptyDirectoriesCanBeDeleted) {
   EXPECT_EQ(DeleteEntries(ui, image, some, some, true), DeleteOutcome::Deleted);
   EXPECT_EQ(image.FreeClusterCount(), before + 3);
   EXPECT_EQ(image.GetFatEntry(empty), 0);
-  EXPECT_EQ(List(image).size(), 1u);
+  EXPECT_EQ(test::ListInDiskOrder(image).size(), 1u);
 }
 
 TEST_F(ImageEdits, NewDirectoriesLinkToTheirParent) {
   ASSERT_TRUE(MakeDirectory(image, "games"));
   ASSERT_TRUE(image.ChangeDirectoryByName("GAMES"));
   const std::uint16_t games = (*image.currentNodes)[0].cluster;
-  EXPECT_EQ(boot::Get16(Bytes(image, image.ClusterOffset(games) + 32, 32).data(), 0x1A), 0) << "'..' of a root child";
+  EXPECT_EQ(boot::Get16(test::ImageBytes(image, image.ClusterOffset(games) + 32, 32).data(), 0x1A), 0) << "'..' of a root child";
   ASSERT_TRUE(MakeDirectory(image, "chess"));
   ASSERT_TRUE(image.ChangeDirectoryByName("chess"));
   const std::uint16_t chess = (*image.currentNodes)[0].cluster;
-  const auto block = Bytes(image, image.ClusterOffset(chess), 512);
+  const auto block = test::ImageBytes(image, image.ClusterOffset(chess), 512);
   EXPECT_EQ(boot::Get16(block.data(), 0x1A), chess);
   EXPECT_EQ(boot::Get16(block.data() + 32, 0x1A), games);
   EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 64, block.end()), std::vector<std::uint8_t>(448, 0));
@@ -94,7 +82,7 @@ TEST_F(ImageEdits, NewDirectoriesLinkToTheirParent) {
   EXPECT_EQ(path, "\\games\\chess");
   EXPECT_TRUE(image.ChangeDirectory(DirectoryMove::Parent));
   EXPECT_TRUE(image.ChangeDirectory(DirectoryMove::Parent));
-  EXPECT_EQ(List(image).size(), 1u);
+  EXPECT_EQ(test::ListInDiskOrder(image).size(), 1u);
 }
 
 TEST_F(ImageEdits, DirectoryNamesMustBeFree) {
@@ -108,24 +96,24 @@ TEST_F(ImageEdits, DirectoryNamesMustBeFree) {
 
 TEST_F(ImageEdits, VolumeLabels) {
   ASSERT_TRUE(SetVolumeLabel(image, "MYDISK"));
-  auto root = Bytes(image, image.rootStart, 32);
+  auto root = test::ImageBytes(image, image.rootStart, 32);
   EXPECT_EQ(std::string(root.begin(), root.begin() + 11), "MYDISK     ");
   EXPECT_EQ(root[11], 0x08);
   std::string label;
   ASSERT_TRUE(image.GetVolumeLabel(label));
   EXPECT_EQ(label, "MYDISK     ");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes(image, 0x2B, 11).data()), 11), "MYDISK     ");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(test::ImageBytes(image, 0x2B, 11).data()), 11), "MYDISK     ");
 
   ASSERT_TRUE(SetVolumeLabel(image, std::nullopt));
-  EXPECT_EQ(Bytes(image, image.rootStart, 1)[0], 0xE5);
+  EXPECT_EQ(test::ImageBytes(image, image.rootStart, 1)[0], 0xE5);
   EXPECT_FALSE(image.GetVolumeLabel(label));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(Bytes(image, 0x2B, 11).data()), 11), "NO NAME    ");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(test::ImageBytes(image, 0x2B, 11).data()), 11), "NO NAME    ");
 
   build.AddRaw(0, RawEntry("ONE        ", 0x08));
   build.AddRaw(0, RawEntry("TWO        ", 0x08));
   ASSERT_TRUE(SetVolumeLabel(image, "THREE"));
   int labels = 0;
-  root = Bytes(image, image.rootStart, 4 * 32);
+  root = test::ImageBytes(image, image.rootStart, 4 * 32);
   for (int i = 0; i < 4; ++i)
     if (root[i * 32] != 0xE5 && root[i * 32] != 0 && (root[i * 32 + 11] & 0x08)) ++labels;
   EXPECT_EQ(labels, 1);
@@ -133,9 +121,9 @@ TEST_F(ImageEdits, VolumeLabels) {
 
 TEST_F(ImageEdits, AFullRootTakesNoLabel) {
   for (int i = 0; i < 224; ++i) build.AddFile(0, "F" + std::to_string(i), "");
-  const auto before = Bytes(image, image.rootStart, 224 * 32);
+  const auto before = test::ImageBytes(image, image.rootStart, 224 * 32);
   EXPECT_FALSE(SetVolumeLabel(image, "FULL"));
-  EXPECT_EQ(Bytes(image, image.rootStart, 224 * 32), before);
+  EXPECT_EQ(test::ImageBytes(image, image.rootStart, 224 * 32), before);
 }
 
 }  // namespace

@@ -14,12 +14,6 @@
 namespace kvx {
 namespace {
 
-std::vector<ListEntry> List(FatVolume& image) {
-  std::vector<ListEntry> items;
-  image.FillListEntries(kSortDiskOrder, items);
-  return items;
-}
-
 std::string Content(FatVolume& image, const ListEntry& item) {
   std::uint32_t length = item.size;
   std::vector<std::uint8_t> bytes;
@@ -66,7 +60,7 @@ TEST_F(Injection, NewEntryTakesTheHostNameAndTime) {
   EXPECT_EQ(e[11], 0);
   EXPECT_EQ(boot::Get16(e.data(), 0x18), (21 << 9) | (3 << 5) | 4);
   EXPECT_EQ(boot::Get16(e.data(), 0x16), (5 << 11) | (6 << 5) | 4);
-  EXPECT_EQ(Content(image, List(image)[0]), "Dear Sir");
+  EXPECT_EQ(Content(image, test::ListInDiskOrder(image)[0]), "Dear Sir");
 }
 
 TEST_F(Injection, EmptyFilesTakeNoCluster) {
@@ -88,7 +82,7 @@ TEST_F(Injection, FilesFillTheLowestFreeClusters) {
   EXPECT_EQ((*image.currentNodes)[0].cluster, 2);
   EXPECT_EQ(image.GetFatEntry(2), 5);
   EXPECT_EQ(image.GetFatEntry(5), kFatEndMark);
-  EXPECT_EQ(Content(image, List(image)[0]), std::string(1000, 'k'));
+  EXPECT_EQ(Content(image, test::ListInDiskOrder(image)[0]), std::string(1000, 'k'));
 }
 
 TEST_F(Injection, ReplaceQuestionAnswers) {
@@ -96,7 +90,7 @@ TEST_F(Injection, ReplaceQuestionAnswers) {
   build.AddFile(0, "SAME.TXT", "old");
   ui.answers = {Answer::No};
   EXPECT_TRUE(InjectHostFile(run, image, path, ask));
-  EXPECT_EQ(Content(image, List(image)[0]), "old");
+  EXPECT_EQ(Content(image, test::ListInDiskOrder(image)[0]), "old");
   EXPECT_EQ(run.running, 3u) << "the old size counts as done";
   EXPECT_EQ(ui.messages.back().text, "Do you want replace file same.txt");
   EXPECT_EQ(ui.messages.back().caption, "Inject");
@@ -107,12 +101,12 @@ TEST_F(Injection, ReplaceQuestionAnswers) {
   ui.answers = {Answer::All};
   EXPECT_TRUE(InjectHostFile(run, image, path, ask));
   EXPECT_FALSE(ask);
-  ASSERT_EQ(List(image).size(), 1u);
-  EXPECT_EQ(Content(image, List(image)[0]), "new content");
+  ASSERT_EQ(test::ListInDiskOrder(image).size(), 1u);
+  EXPECT_EQ(Content(image, test::ListInDiskOrder(image)[0]), "new content");
   const std::size_t asked = ui.messages.size();
   EXPECT_TRUE(InjectHostFile(run, image, Host("same.txt", "third"), ask));
   EXPECT_EQ(ui.messages.size(), asked) << "All asks no more";
-  EXPECT_EQ(Content(image, List(image)[0]), "third");
+  EXPECT_EQ(Content(image, test::ListInDiskOrder(image)[0]), "third");
   EXPECT_EQ(image.FreeClusterCount(), 2846u);
 }
 
@@ -134,14 +128,14 @@ TEST_F(Injection, TreesMergeIntoExistingDirectoriesAndSkipHiddenFiles) {
   std::filesystem::create_directory_symlink(dir / "tree", dir / "tree/sub/loop");
   build.AddDirectory(0, "TREE");
   ASSERT_TRUE(InjectHostTree(run, image, dir / "tree/", ask));
-  ASSERT_EQ(List(image).size(), 1u) << "the existing directory is reused";
+  ASSERT_EQ(test::ListInDiskOrder(image).size(), 1u) << "the existing directory is reused";
   ASSERT_TRUE(image.ChangeDirectoryByName("tree"));
   std::vector<std::string> names;
-  for (const ListEntry& e : List(image)) names.push_back(e.displayName);
+  for (const ListEntry& e : test::ListInDiskOrder(image)) names.push_back(e.displayName);
   EXPECT_EQ(names, (std::vector<std::string>{"..", "a.txt", "sub"}));
   ASSERT_TRUE(image.ChangeDirectoryByName("sub"));
   names.clear();
-  for (const ListEntry& e : List(image)) names.push_back(e.displayName);
+  for (const ListEntry& e : test::ListInDiskOrder(image)) names.push_back(e.displayName);
   EXPECT_EQ(names, (std::vector<std::string>{"..", "b.txt"})) << "a link back up is not walked";
   std::string path;
   image.ChangeDirectory(DirectoryMove::Root);

@@ -2,6 +2,7 @@
 #include "image/BootSectorLayout.h"
 #include "image/ImageStore.h"
 #include "image/NewImage.h"
+#include "support/ImageBuilder.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,16 @@
 namespace kvx {
 namespace {
 
-std::vector<std::uint8_t> Bytes(ImageStore& image, std::uint32_t at, std::uint32_t n) {
-  std::vector<std::uint8_t> out(n);
-  image.ReadBytes(at, n, out.data());
-  return out;
-}
-
 TEST(NewImage, EmptyHighDensityImage) {
   ImageStore image;
   ASSERT_TRUE(CreateEmptyImage(image, 6));
   EXPECT_TRUE(image.imagePresent);
   EXPECT_TRUE(image.fileSystemReady);
   EXPECT_EQ(image.imageSize, 1474560u);
-  for (std::uint32_t at : {0x15u, 0x200u}) EXPECT_EQ(Bytes(image, at, 1)[0], 0xF0) << at;
-  for (std::uint32_t at : {0x201u, 0x202u, 0x1401u, 0x1402u}) EXPECT_EQ(Bytes(image, at, 1)[0], 0xFF) << at;
-  EXPECT_EQ(Bytes(image, 9728, 16896 - 9728), std::vector<std::uint8_t>(16896 - 9728, 0));
-  EXPECT_EQ(Bytes(image, 16896, 1)[0], 0xF6);
+  for (std::uint32_t at : {0x15u, 0x200u}) EXPECT_EQ(test::ImageBytes(image, at, 1)[0], 0xF0) << at;
+  for (std::uint32_t at : {0x201u, 0x202u, 0x1401u, 0x1402u}) EXPECT_EQ(test::ImageBytes(image, at, 1)[0], 0xFF) << at;
+  EXPECT_EQ(test::ImageBytes(image, 9728, 16896 - 9728), std::vector<std::uint8_t>(16896 - 9728, 0));
+  EXPECT_EQ(test::ImageBytes(image, 16896, 1)[0], 0xF6);
   EXPECT_EQ(image.FreeClusterCount(), 2847u);
   EXPECT_EQ(image.FreeBytes(), 1457664u);
   EXPECT_EQ(image.blocksAllocated(), 2u) << "only the system area takes memory";
@@ -40,9 +35,9 @@ TEST(NewImage, LowDensityImageUsesItsMediaByteEverywhere) {
   ImageStore image;
   ASSERT_TRUE(CreateEmptyImage(image, 3));
   ASSERT_TRUE(image.ParseBootSector());
-  EXPECT_EQ(Bytes(image, 0x15, 1)[0], 0xFD);
-  EXPECT_EQ(Bytes(image, image.fatStart, 1)[0], 0xFD);
-  EXPECT_EQ(Bytes(image, image.fatStart + image.fatBytes, 1)[0], 0xFD);
+  EXPECT_EQ(test::ImageBytes(image, 0x15, 1)[0], 0xFD);
+  EXPECT_EQ(test::ImageBytes(image, image.fatStart, 1)[0], 0xFD);
+  EXPECT_EQ(test::ImageBytes(image, image.fatStart + image.fatBytes, 1)[0], 0xFD);
   EXPECT_EQ(image.clusterBytes, 1024u);
   EXPECT_EQ(image.rootEntries, 112u);
 }
