@@ -17,6 +17,7 @@
 #include "floppy/WriteDisk.h"
 #include "image/DosDateTime.h"
 #include "image/ImageStore.h"
+#include "image/TreeWalk.h"
 #include "shell/CodePage.h"
 #include "shell/PathUtils.h"
 #include "shell/TextIds.h"
@@ -34,7 +35,7 @@ namespace kvx::cli {
 namespace {
 
 // Prints every directory of each image, as `ls -R` does, after the image's name.
-class ListingDestination : public BatchDestination {
+class ListingDestination : public BatchDestination, private TreeVisitor {
 public:
   ListingDestination(Context& ctx, const std::string& currentName) : ctx_(ctx), currentName_(currentName) {}
   bool Begin() override { return true; }
@@ -44,7 +45,7 @@ public:
     text_.clear();
     text_ += "Image " + (currentName_.empty() ? std::to_string(count_) : currentName_) + "\n";
     if (!image.EnsureTree()) {
-      ctx_.Fail("the directory tree cannot be read: " + OemToUtf8(image.TreeError(), ctx_.codePage));
+      ctx_.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {currentName_}), image.TreeStatus()));
       incomplete = true;
       ctx_.out << text_ << "\n";
       return true;
@@ -56,7 +57,7 @@ public:
     {
       KeepCurrentDirectory back(image);
       image.ChangeDirectory(DirectoryMove::Root);
-      ListDirectory(image);
+      WalkTree(image, *this);
     }
     text_ += "\n Total: " + std::to_string(files_) + " entries, " + std::to_string(bytes_) + " bytes\n " +
              std::to_string(image.FreeBytes()) + " bytes free\n\n";
@@ -65,11 +66,7 @@ public:
   }
 
 private:
-  void ListDirectory(FatVolume& image) {
-    std::string path;
-    image.GetCurrentPath(path);
-    std::vector<ListEntry> items;
-    image.FillListEntries(kSortDiskOrder, items);
+  void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override {
     text_ += "\n Directory of " + OemToUtf8(path, ctx_.codePage) + "\n\n";
     std::uint64_t bytes = 0;
     for (const ListEntry& e : items) {
@@ -90,44 +87,14 @@ private:
     text_ += "     " + std::to_string(items.size()) + " entries, " + std::to_string(bytes) + " bytes\n";
     files_ += items.size();
     bytes_ += bytes;
-    for (const ListEntry& e : items) {
-      if (!e.isDirectory || e.rawName[0] == '.') continue;
-      KeepCurrentDirectory back(image);
-      if (image.ChangeDirectory(DirectoryMove::Enter, e.nodeIndex)) ListDirectory(image);
-    }
   }
+  Next Item(const ListEntry& item) override { return item.isDirectory ? Next::Enter : Next::Continue; }
 
   Context& ctx_;
   const std::string& currentName_;
   std::string text_;
   unsigned long count_ = 0;
   std::uint64_t files_ = 0, bytes_ = 0;
-};
-
-// The terminal's interface, except that warnings and errors answered by a
-// flag (--yes) are still shown: a file left out must not go unsaid.
-class BatchInterface : public UserInterface {
-public:
-  BatchInterface(CliUserInterface& ui, std::ostream& err) : ui_(ui), err_(err) {}
-  Answer Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
-                 bool systemModal) override {
-    if (ui_.presetAnswer && buttons != Buttons::Ok && (icon == Icon::Warning || icon == Icon::Error))
-      err_ << "kavornix-cli: " << (icon == Icon::Error ? "error: " : "warning: ") << text << "\n";
-    return ui_.Message(text, caption, buttons, icon, systemModal);
-  }
-  Answer AskYesAllNoCancel(const std::string& text, const std::string& caption) override {
-    return ui_.AskYesAllNoCancel(text, caption);
-  }
-  void Beep() override { ui_.Beep(); }
-  std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override { return ui_.OpenProgress(request); }
-  void PumpMessages() override { ui_.PumpMessages(); }
-  void EnterBusyMode() override { ui_.EnterBusyMode(); }
-  void LeaveBusyMode() override { ui_.LeaveBusyMode(); }
-  void NotifyEvent(SoundEvent event, EventCall call) override { ui_.NotifyEvent(event, call); }
-
-private:
-  CliUserInterface& ui_;
-  std::ostream& err_;
 };
 
 bool ParseCount(const std::string& text, unsigned long limit, unsigned long& value) {
@@ -169,8 +136,8 @@ public:
            "  --list-only                      list every directory of each image\n"
            "Where --increment or --drive could mean either side, say --increment-from or\n"
            "--increment-to, --from-drive or --to-drive. Existing files are replaced only\n"
-           "with --yes (or an answer on a terminal); --yes also answers the questions to\n"
-           "insert each floppy.\n" +
+           "with --overwrite yes (or --yes, or an answer on a terminal); --insert ready\n"
+           "answers the questions to insert each floppy.\n" +
            std::string(kDriveUsage);
   }
   std::vector<OptionSpec> Options() const override {
@@ -179,7 +146,7 @@ public:
             {"--increment", false, ""},    {"--increment-from", false, ""}, {"--increment-to", false, ""},
             {"--max", true, ""},           {"--to-images", true, ""},   {"--list", true, ""},
             {"--comment", true, ""},       {"--truncate", false, ""},   {"--to-dir", true, ""},
-            {"--overwrite", true, ""},     {"--to-floppies", false, ""}, {"--copies", true, ""},
+            {"--to-floppies", false, ""}, {"--copies", true, ""},
             {"--format-disks", false, ""}, {"--drive", true, ""},       {"--from-drive", true, ""},
             {"--to-drive", true, ""},      {"--list-only", false, ""},   {"--drive-a", true, ""},
             {"--drive-b", true, ""}};
@@ -189,13 +156,7 @@ public:
     BatchSetup setup;
     int exitCode = kExitOk;
     if (!ReadSetup(ctx, args, setup, exitCode)) return exitCode;
-    if (args.Has("--overwrite")) {
-      const std::string overwrite = *args.Value("--overwrite");
-      if (overwrite == "no") ctx.ui.replaceAnswer = Answer::No;
-      setup.options.overwriteExtract = overwrite != "yes";
-    }
-
-    BatchInterface ui(ctx.ui, ctx.err);
+    CliUserInterface& ui = ctx.ui;
     Drives drives;
     DiskTransfers disks;
     if (setup.source == BatchSourceKind::Floppies || setup.toFloppies) {
@@ -282,7 +243,7 @@ private:
         {"--series", fromImages, "--from-images"},   {"--format", fromDir, "--from-dir"},
         {"--max", fromDir, "--from-dir"},            {"--increment-from", fromDir, "--from-dir"},
         {"--list", toImages, "--to-images"},         {"--truncate", toImages, "--to-images"},
-        {"--increment-to", toDir, "--to-dir"},       {"--overwrite", toDir, "--to-dir"},
+        {"--increment-to", toDir, "--to-dir"},
         {"--copies", toFloppies, "--to-floppies"},   {"--format-disks", toFloppies, "--to-floppies"},
         {"--from-drive", fromFloppies, "--from-floppies"}, {"--to-drive", toFloppies, "--to-floppies"},
         {"--comment", args.Has("--list"), "--list"},
@@ -306,10 +267,6 @@ private:
     }
     if (fromDrive && !ParseDriveLetter(*fromDrive, setup.floppies.drive)) return usage("drives are A: and B:");
     if (toDrive && !ParseDriveLetter(*toDrive, setup.floppySet.drive)) return usage("drives are A: and B:");
-    if (args.Has("--overwrite")) {
-      const std::string o = *args.Value("--overwrite");
-      if (o != "ask" && o != "yes" && o != "no") return usage("--overwrite takes ask, yes or no");
-    }
 
     // The source.
     unsigned long number = 0;

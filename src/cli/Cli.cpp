@@ -56,6 +56,70 @@ int SettingsCodePage() {
   return IsSupportedCodePage(page) ? page : 437;
 }
 
+// The answers to each kind of question, for every command.
+std::vector<OptionSpec> AnswerOptions() {
+  return {{"--yes", false, "-y"},      {"--no", false, ""},        {"--all", false, ""},
+          {"--replace", true, ""},     {"--overwrite", true, ""},  {"--force", false, ""},
+          {"--insert", true, ""},      {"--write-over", true, ""}, {"--disk-error", true, ""}};
+}
+
+// ask|yes|no (and all where allowed) -> the answer; "ask" leaves it unset.
+bool ParseAnswer(const std::string& option, const std::string& text, bool allowAll, std::optional<Answer>& out,
+                 std::string& error) {
+  if (text == "yes") out = Answer::Yes;
+  else if (text == "no") out = Answer::No;
+  else if (text == "all" && allowAll) out = Answer::All;
+  else if (text != "ask") {
+    error = option + " takes ask, yes" + (allowAll ? ", no or all" : " or no");
+    return false;
+  }
+  return true;
+}
+
+bool ApplyAnswers(const Arguments& args, CliUserInterface& ui, std::string& error) {
+  if (args.Has("--yes")) ui.presetAnswer = Answer::Yes;
+  if (args.Has("--no")) ui.presetAnswer = Answer::No;
+  if (args.Has("--all")) ui.presetAnswer = Answer::All;
+  if (args.Has("--force")) ui.replaceHostFile = Answer::Yes;
+  if (auto v = args.Value("--replace"); v && !ParseAnswer("--replace", *v, true, ui.replaceInImage, error))
+    return false;
+  if (auto v = args.Value("--overwrite"); v && !ParseAnswer("--overwrite", *v, false, ui.replaceHostFile, error))
+    return false;
+  if (auto v = args.Value("--write-over"); v && !ParseAnswer("--write-over", *v, false, ui.writeOverDisk, error))
+    return false;
+  if (auto v = args.Value("--insert")) {
+    if (*v == "ready" || *v == "ok") ui.insertFloppy = Answer::Ok;
+    else if (*v == "cancel") ui.insertFloppy = Answer::Cancel;
+    else if (*v != "ask") {
+      error = "--insert takes ask, ready or cancel";
+      return false;
+    }
+  }
+  if (auto v = args.Value("--disk-error")) {
+    DiskErrorPolicy policy;
+    if (*v == "abort") policy.answer = Answer::Abort;
+    else if (*v == "ignore") policy.answer = Answer::Ignore;
+    else if (v->rfind("retry", 0) == 0) {
+      policy.answer = Answer::Retry;
+      policy.retries = 3;
+      const std::string count = v->substr(5);
+      if (!count.empty()) {
+        if ((count[0] != ':' && count[0] != '=') || count.size() < 2 || count.size() > 4 ||
+            count.find_first_not_of("0123456789", 1) != std::string::npos) {
+          error = "--disk-error retry takes a count: retry:N";
+          return false;
+        }
+        policy.retries = static_cast<unsigned>(std::atoi(count.c_str() + 1));
+      }
+    } else if (*v != "ask") {
+      error = "--disk-error takes ask, abort, retry[:N] or ignore";
+      return false;
+    }
+    if (*v != "ask") ui.diskError = policy;
+  }
+  return true;
+}
+
 void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands) {
   out << "Kavornix " << KAVORNIX_VERSION << ": floppy disks and their FAT12 images.\n\n"
       << "usage: kavornix-cli COMMAND [ARGUMENTS]\n"
@@ -68,10 +132,18 @@ void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& c
   }
   out << "\nOptions for every command:\n"
       << "  --yes, --no, --all   answer every question so, where nobody can be asked\n"
+      << "  --replace ask|yes|no|all  replace files of the same name in the image\n"
+      << "  --overwrite ask|yes|no    replace host files (--force: yes)\n"
+      << "  --insert ask|ready|cancel the questions to insert the next floppy\n"
+      << "  --write-over ask|yes|no   write over a floppy that holds files\n"
+      << "  --disk-error ask|abort|retry[:N]|ignore\n"
+      << "                       what to do on a disk error (retry: 3 times, then abort)\n"
       << "  --code-page N        code page of names in images (437 or 850; default: the\n"
       << "                       CodePage setting, else 437)\n\n"
       << "Paths inside an image are written with '\\' (or '/'), e.g. \\GAMES\\CHESS.\n"
-      << "Exit status: 0 done, 1 the operation failed, 2 wrong arguments.\n";
+      << "Without an answer, existing files are kept and floppies are not waited for.\n"
+      << "Exit status: 0 done, 1 the operation failed, 2 wrong arguments, 128+N when\n"
+      << "interrupted by signal N (130 for Ctrl+C).\n";
 }
 
 }  // namespace
@@ -101,25 +173,26 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
 
   std::vector<OptionSpec> specs = command->Options();
-  specs.push_back({"--yes", false, "-y"});
-  specs.push_back({"--no", false, ""});
-  specs.push_back({"--all", false, ""});
+  for (const OptionSpec& answer : AnswerOptions()) specs.push_back(answer);
   specs.push_back({"--code-page", true, ""});
   Arguments parsed;
   std::string error;
   CliUserInterface ui(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO), isatty(STDERR_FILENO));
   Context ctx{out, err, ui};
   if (!parsed.Parse(rest, specs, error)) return ctx.UsageError(error, command->Usage());
-  if (parsed.Has("--yes")) ui.presetAnswer = Answer::Yes;
-  if (parsed.Has("--no")) ui.presetAnswer = Answer::No;
-  if (parsed.Has("--all")) ui.presetAnswer = Answer::All;
+  if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error, command->Usage());
   ctx.codePage = SettingsCodePage();
   if (parsed.Has("--code-page")) {
     const int page = std::atoi(parsed.Value("--code-page")->c_str());
     if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known", command->Usage());
     ctx.codePage = page;
   }
-  return command->Run(ctx, parsed);
+  const int code = command->Run(ctx, parsed);
+  if (const int signal = CliUserInterface::Interrupted()) {
+    err << "kavornix-cli: interrupted\n";
+    return 128 + signal;
+  }
+  return code;
 }
 
 }  // namespace kvx::cli

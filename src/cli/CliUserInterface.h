@@ -1,7 +1,8 @@
 #pragma once
 // The engine's user interface on a terminal: messages on stderr, questions
-// asked when stdin is a terminal and answered by flags otherwise, progress on
-// stderr when it is a terminal.
+// answered by the flag for their kind, else asked when stdin is a terminal,
+// else given the answer that keeps what exists; progress on stderr when it
+// is a terminal; an interrupt (Ctrl+C, SIGTERM) cancels the running work.
 
 #include "ui/UserInterface.h"
 
@@ -10,6 +11,12 @@
 
 namespace kvx::cli {
 
+// What to do on a disk error when nobody is asked.
+struct DiskErrorPolicy {
+  Answer answer = Answer::Abort;  // Abort, Retry or Ignore
+  unsigned retries = 0;           // with Retry: how often for one error before Abort
+};
+
 class CliUserInterface : public UserInterface {
 public:
   CliUserInterface(std::ostream& err, bool interactive, bool showProgress);
@@ -17,24 +24,47 @@ public:
   Answer Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                  bool systemModal) override;
   Answer AskYesAllNoCancel(const std::string& text, const std::string& caption) override;
+  Answer AskReplaceInImage(const ReplaceQuestion& q) override;
+  Answer AskReplaceHostFile(const ReplaceQuestion& q) override;
+  Answer AskInsertFloppy(const FloppyQuestion& q) override;
+  Answer AskWriteOverDisk(const FloppyQuestion& q) override;
+  Answer AskDiskError(const DiskErrorQuestion& q) override;
+  Answer ReportFailure(const FailureNotice& f) override;
+  Answer Confirm(const std::string& text, const std::string& caption, Icon icon) override;
   void Beep() override;
   std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override;
-  void PumpMessages() override {}
+  void PumpMessages() override;
   void EnterBusyMode() override {}
   void LeaveBusyMode() override {}
 
-  // The answer every question gets when nobody can be asked (from --yes,
-  // --no, --all); unset: questions are cancelled.
+  // The answer every question gets when its own flag is not given (--yes,
+  // --no, --all); unset: the question is asked on a terminal, or given the
+  // answer that keeps what exists.
   std::optional<Answer> presetAnswer;
-  // The answer to Yes/All/No/Cancel questions (replace?) when set; it comes
-  // before presetAnswer.
-  std::optional<Answer> replaceAnswer;
+  // The answers of each kind of question (--replace, --overwrite/--force,
+  // --insert, --write-over, --disk-error); they come before presetAnswer.
+  std::optional<Answer> replaceInImage;
+  std::optional<Answer> replaceHostFile;
+  std::optional<Answer> insertFloppy;
+  std::optional<Answer> writeOverDisk;
+  std::optional<DiskErrorPolicy> diskError;
+
+  // Catches SIGINT and SIGTERM for the rest of the process: the first one
+  // cancels the running work at its next safe point.
+  static void CatchInterrupts();
+  // The signal that interrupted the program, 0 when none.
+  static int Interrupted();
 
 private:
-  Answer Ask(const std::string& text, const std::string& caption, Buttons buttons, bool withAll);
+  Answer Ask(const std::string& text, const std::string& caption, Buttons buttons, bool withAll,
+             const std::optional<Answer>& own);
   std::ostream& err_;
   bool interactive_;
   bool showProgress_;
+  // The disk error last answered Retry by the policy, and how often.
+  int retryCylinder_ = -2, retryHead_ = -2;
+  std::uint32_t retryStatus_ = 0;
+  unsigned retried_ = 0;
 };
 
 }  // namespace kvx::cli

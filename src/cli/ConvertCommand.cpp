@@ -48,10 +48,11 @@ public:
     }
     ImageStore image;
     ImageForChange loaded;
-    if (!LoadForChange(ctx, pos[0], image, loaded)) return kExitFailed;
+    if (!LoadForChange(ctx, pos[0], image, loaded) || !MayWriteOutput(ctx, args, loaded)) return kExitFailed;
     ImageStore rebuilt(&ctx.ui);
     rebuilt.codePage = image.codePage;
-    if (!ConvertImage(image, rebuilt, change_, row)) return ctx.Fail(LoadText(kTxtCannotChangeFormat));
+    if (Status converted = ConvertImage(image, rebuilt, change_, row); !converted)
+      return ctx.Fail(Explain(LoadText(kTxtCannotChangeFormat), converted));
     return SaveChanged(ctx, args, loaded, rebuilt) ? kExitOk : kExitFailed;
   }
 

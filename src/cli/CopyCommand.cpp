@@ -16,9 +16,10 @@ public:
   const char* Name() const override { return "copy"; }
   const char* Summary() const override { return "copy an image file, dropping a foreign header"; }
   std::string Usage() const override {
-    return "copy SRC DST [--truncate | --full]\n"
+    return "copy SRC DST [--truncate | --full] [--force]\n"
            "  --truncate  cut the copy after the last cylinder that holds data\n"
-           "  --full      write the whole image (default)";
+           "  --full      write the whole image (default)\n"
+           "  --force     replace DST when it exists";
   }
   std::vector<OptionSpec> Options() const override { return {{"--truncate", false, ""}, {"--full", false, ""}}; }
   int Run(Context& ctx, const Arguments& args) override {
@@ -27,6 +28,8 @@ public:
       return ctx.UsageError("--truncate and --full exclude each other", Usage());
     ImageStore image(&ctx.ui);
     if (!LoadImage(ctx, args.positional()[0], image)) return kExitFailed;
+    if (!SameFile(args.positional()[0], args.positional()[1]) && !MayWriteFile(ctx, args.positional()[1]))
+      return kExitFailed;
     return SaveImage(ctx, args.positional()[1], args.Has("--truncate"), image) ? kExitOk : kExitFailed;
   }
 };

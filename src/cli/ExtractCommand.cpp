@@ -27,10 +27,11 @@ public:
            "  --method     directories: create (default) recreates them, flat puts every\n"
            "               file in DIR, none leaves them out\n"
            "  --overwrite  existing host files: ask (default, on a terminal; otherwise\n"
-           "               they are kept), yes, or no";
+           "               they are kept), yes, or no\n"
+           "  Every file that cannot be extracted is named on stderr with the reason.";
   }
   std::vector<OptionSpec> Options() const override {
-    return {{"-d", true, "--directory"}, {"--method", true, ""}, {"--overwrite", true, ""}};
+    return {{"-d", true, "--directory"}, {"--method", true, ""}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {
@@ -42,10 +43,6 @@ public:
     else if (method == "flat") how = ExtractMethod::Flat;
     else if (method == "none") how = ExtractMethod::None;
     else return ctx.UsageError("--method takes none, flat or create", Usage());
-    const std::string overwrite = args.Value("--overwrite").value_or("ask");
-    if (overwrite != "ask" && overwrite != "yes" && overwrite != "no")
-      return ctx.UsageError("--overwrite takes ask, yes or no", Usage());
-    if (overwrite == "no") ctx.ui.replaceAnswer = Answer::No;
     const std::string target = args.Value("-d").value_or(".");
     std::error_code ec;
     if (!std::filesystem::is_directory(target, ec)) return ctx.Fail("no directory " + target);
@@ -75,7 +72,7 @@ public:
         failed = true;
         continue;
       }
-      const TransferOutcome outcome = ExtractEntries(ctx.ui, image, items, target, how, how, overwrite != "yes");
+      const TransferOutcome outcome = ExtractEntries(ctx.ui, image, items, target, how, how, true);
       failed = failed || outcome.failed > 0 || outcome.stopped;
       if (outcome.stopped) break;
     }

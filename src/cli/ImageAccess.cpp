@@ -7,39 +7,47 @@
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace kvx::cli {
 
 bool LoadImage(Context& ctx, const std::string& path, ImageStore& image) {
   image.SetUserInterface(&ctx.ui);
   image.codePage = ctx.codePage;
-  if (LoadImageFile(ctx.ui, path, nullptr, image)) return true;
-  std::string why;
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) why = std::strerror(errno);
-  else if (!FindBootSector(path).found) why = "no FAT boot sector with 512-byte sectors in its first 16 KB";
-  else why = "the image is damaged or shorter than its used clusters";
-  ctx.Fail(FormatTextId(kTxtErrorReadingFile, {path}) + ": " + why);
-  return false;
+  const Status loaded = LoadImageFile(ctx.ui, path, nullptr, image);
+  if (!loaded) ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), loaded));
+  return static_cast<bool>(loaded);
 }
 
 bool RequireTree(Context& ctx, const std::string& path, ImageStore& image) {
   if (image.EnsureTree()) return true;
-  ctx.Fail("the directory tree of " + path + " cannot be read: " + OemToUtf8(image.TreeError(), ctx.codePage));
+  ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), image.TreeStatus()));
   return false;
 }
 
 bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image) {
-  errno = 0;
-  if (SaveImageFile(ctx.ui, path, truncate, image)) return true;
-  const int error = errno;
-  ctx.Fail(FormatTextId(kTxtErrorWritingFile, {path}) + (error ? std::string(": ") + std::strerror(error) : ""));
+  const Status saved = SaveImageFile(ctx.ui, path, truncate, image);
+  if (!saved) ctx.Fail(Explain(FormatTextId(kTxtErrorWritingFile, {path}), saved));
+  return static_cast<bool>(saved);
+}
+
+bool MayWriteFile(Context& ctx, const std::string& path) {
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) return true;
+  ReplaceQuestion question;
+  question.text = FormatTextId(kTxtAlreadyExistsReplace, {path});
+  question.file = path;
+  question.offerAll = false;
+  if (ctx.ui.AskReplaceHostFile(question) != Answer::Cancel) return true;
+  ctx.Fail(path + " exists (use --force to replace it)");
   return false;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat x{}, y{};
+  return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 std::vector<OptionSpec> ChangeOptions() {
@@ -56,6 +64,11 @@ bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, Ima
   if (where.headerLength != 0 && !ec)
     ctx.err << "kavornix-cli: note: the " << where.headerLength << "-byte header before the image is not kept\n";
   return true;
+}
+
+bool MayWriteOutput(Context& ctx, const Arguments& args, const ImageForChange& loaded) {
+  const auto out = args.Value("-o");
+  return !out || SameFile(*out, loaded.path) || MayWriteFile(ctx, *out);
 }
 
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image) {

@@ -18,6 +18,11 @@ bool LoadImage(Context& ctx, const std::string& path, ImageStore& image);
 // Builds the directory tree; on failure prints why and returns false.
 bool RequireTree(Context& ctx, const std::string& path, ImageStore& image);
 bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image);
+// Whether a new host file may be written at path: nothing is there, or the
+// person (or --force, --overwrite yes) agreed to replace it; prints why not.
+bool MayWriteFile(Context& ctx, const std::string& path);
+// Whether two paths name the same existing file.
+bool SameFile(const std::string& a, const std::string& b);
 
 // Options of every command that changes an image: -o OUT, --truncate, --full.
 std::vector<OptionSpec> ChangeOptions();
@@ -33,6 +38,8 @@ struct ImageForChange {
 };
 // Loads the image and builds its tree; prints why not and returns false.
 bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded);
+// Whether -o OUT may be written (asked before any work is done).
+bool MayWriteOutput(Context& ctx, const Arguments& args, const ImageForChange& loaded);
 // Writes the changed image to -o or back over the file.
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image);
 // "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too.

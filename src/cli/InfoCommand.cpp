@@ -6,6 +6,7 @@
 
 #include "image/BootSectorLayout.h"
 #include "image/ImageStore.h"
+#include "image/TreeWalk.h"
 #include "imagefile/ImageFile.h"
 #include "shell/CodePage.h"
 #include "shell/NumberFormat.h"
@@ -17,23 +18,21 @@ namespace kvx::cli {
 
 namespace {
 
-struct Counts {
+// The files and directories of the whole tree.
+struct Counts : TreeVisitor {
+  Next Item(const ListEntry& item) override {
+    if (!IsWalkableDirectory(item)) {
+      if (item.isDirectory) return Next::Continue;
+      ++files;
+      bytes += item.size;
+      return Next::Continue;
+    }
+    ++directories;
+    return Next::Enter;
+  }
   std::uint32_t files = 0, directories = 0;
   std::uint64_t bytes = 0;
 };
-
-void Count(const NodeArray& nodes, Counts& counts) {
-  for (const DirNode& n : nodes) {
-    if (n.IsDot() || n.IsDotDot()) continue;
-    if (n.IsDirectory()) {
-      ++counts.directories;
-      if (n.owned) Count(*n.owned, counts);
-    } else {
-      ++counts.files;
-      counts.bytes += n.size;
-    }
-  }
-}
 
 std::string Hex(unsigned value, int digits) {
   char text[16];
@@ -56,7 +55,7 @@ public:
 
     const std::uint8_t* b = image.bootHead.data();
     const unsigned heads = image.Heads(), sectors = image.SectorsPerTrack();
-    const unsigned total = boot::Get16(b, boot::kTotalSectors16);
+    const std::uint32_t total = boot::TotalSectors(b);
     auto line = [&](const char* name, const std::string& value) {
       char label[24];
       std::snprintf(label, sizeof label, "%-20s", name);
@@ -84,7 +83,7 @@ public:
     line("Truncated size:", bytes(TruncatedImageSize(image)));
 
     Counts counts;
-    if (image.rootNodes) Count(*image.rootNodes, counts);
+    WalkTree(image, counts);
     line("Files:", std::to_string(counts.files) + " (" + bytes(counts.bytes) + ")");
     line("Directories:", std::to_string(counts.directories));
 

@@ -22,13 +22,14 @@ public:
            "  HOSTPATH    a file, or a directory copied with everything below it\n"
            "  --into      directory of the image to copy into (default: the root)\n"
            "  --replace   files of the same name in the image: ask (default, on a\n"
-           "              terminal; otherwise they are kept), yes, or no\n" +
+           "              terminal; otherwise they are kept), yes, no or all\n"
+           "  A directory given as DIR/. puts its contents into the image directory.\n"
+           "  Every file that cannot be injected is named on stderr with the reason.\n" +
            std::string(kChangeUsage);
   }
   std::vector<OptionSpec> Options() const override {
     auto options = ChangeOptions();
     options.push_back({"--into", true, ""});
-    options.push_back({"--replace", true, ""});
     return options;
   }
 
@@ -37,18 +38,14 @@ public:
     if (pos.size() < 2) return ctx.UsageError("inject needs FILE and at least one HOSTPATH", Usage());
     int exitCode = 0;
     if (ChangeOptionsConflict(ctx, args, Usage(), exitCode)) return exitCode;
-    const std::string replace = args.Value("--replace").value_or("ask");
-    if (replace != "ask" && replace != "yes" && replace != "no")
-      return ctx.UsageError("--replace takes ask, yes or no", Usage());
-    if (replace == "no") ctx.ui.replaceAnswer = Answer::No;
-
     ImageStore image;
     ImageForChange loaded;
-    if (!LoadForChange(ctx, pos[0], image, loaded)) return kExitFailed;
+    if (!LoadForChange(ctx, pos[0], image, loaded) || !MayWriteOutput(ctx, args, loaded)) return kExitFailed;
     if (args.Has("--into") && !ChangeToImagePath(ctx, image, *args.Value("--into"))) return kExitFailed;
     const std::vector<std::string> paths(pos.begin() + 1, pos.end());
-    const TransferOutcome result = InjectHostPaths(ctx.ui, image, paths, false, replace != "yes");
-    if (result.done > 0 && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;
+    const TransferOutcome result = InjectHostPaths(ctx.ui, image, paths, false, true);
+    // With -o the output exists afterwards, changed or not.
+    if ((result.done > 0 || args.Has("-o")) && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;
     return result.failed == 0 && !result.stopped ? kExitOk : kExitFailed;
   }
 };

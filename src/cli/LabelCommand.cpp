@@ -23,7 +23,8 @@ public:
   const char* Summary() const override { return "show, set or remove the volume label of an image"; }
   std::string Usage() const override {
     return "label FILE [TEXT | --clear] [-o OUT] [--truncate | --full]\n"
-           "  without TEXT the label is shown; TEXT is put in upper case, at most 11 characters\n" +
+           "  without TEXT the label is shown; TEXT is put in upper case, at most 11\n"
+           "  characters, none of * ? . \" / \\ [ ] : ; | = , + < >\n" +
            std::string(kChangeUsage);
   }
   std::vector<OptionSpec> Options() const override {
@@ -40,9 +41,13 @@ public:
     if (ChangeOptionsConflict(ctx, args, Usage(), exitCode)) return exitCode;
     std::optional<std::string> label;
     if (pos.size() == 2) {
-      label = TrimRight(ToUpperAscii(pos[1]));
+      label = TrimRight(pos[1]);
       if (Utf8ToOem(*label, ctx.codePage).size() > 11) return ctx.UsageError("a label has at most 11 characters", Usage());
       if (label->empty()) label.reset();
+    }
+    if (label) {
+      std::array<std::uint8_t, 11> bytes;
+      if (Status valid = LabelBytes(*label, ctx.codePage, bytes); !valid) return ctx.UsageError(valid.Text(), Usage());
     }
     ImageStore image;
     ImageForChange loaded;
@@ -52,7 +57,8 @@ public:
       if (image.GetVolumeLabel(current)) ctx.out << TrimRight(OemToUtf8(current, image.codePage)) << "\n";
       return kExitOk;
     }
-    if (!SetVolumeLabel(image, label)) return ctx.Fail(LoadText(kTxtCannotChangeLabel));
+    if (!MayWriteOutput(ctx, args, loaded)) return kExitFailed;
+    if (Status set = SetVolumeLabel(image, label); !set) return ctx.Fail(Explain(LoadText(kTxtCannotChangeLabel), set));
     return SaveChanged(ctx, args, loaded, image) ? kExitOk : kExitFailed;
   }
 };

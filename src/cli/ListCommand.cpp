@@ -6,6 +6,7 @@
 
 #include "image/DosDateTime.h"
 #include "image/ImageStore.h"
+#include "image/TreeWalk.h"
 #include "shell/CodePage.h"
 
 #include <cstdio>
@@ -22,6 +23,36 @@ std::string PadRight(const std::string& text, std::size_t width) {
     if ((c & 0xC0) != 0x80) ++chars;
   return chars >= width ? text + " " : text + std::string(width - chars, ' ');
 }
+
+// Prints each directory's listing; with `recursive`, the walk goes into
+// every subdirectory below.
+class ListPrinter : public TreeVisitor {
+public:
+  ListPrinter(Context& ctx, bool recursive) : ctx_(ctx), recursive_(recursive) {}
+  void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override {
+    ctx_.out << "\n Directory of " << OemToUtf8(path, ctx_.codePage) << "\n\n";
+    std::uint64_t bytes = 0;
+    for (const ListEntry& e : items) {
+      char size[16];
+      if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
+      else std::snprintf(size, sizeof size, "%10u", e.size);
+      ctx_.out << PadRight(OemToUtf8(e.displayName, ctx_.codePage), 13) << size << "  "
+               << FormatDosDateTime(e.date, e.time) << "\n";
+      bytes += e.size;
+    }
+    ctx_.out << "     " << items.size() << " entries, " << bytes << " bytes\n";
+    files += items.size();
+    totalBytes += bytes;
+  }
+  Next Item(const ListEntry& item) override {
+    return recursive_ && item.isDirectory ? Next::Enter : Next::Continue;
+  }
+  std::uint64_t files = 0, totalBytes = 0;
+
+private:
+  Context& ctx_;
+  bool recursive_;
+};
 
 class ListCommand : public Command {
 public:
@@ -41,13 +72,14 @@ public:
     const auto& pos = args.positional();
     if (pos.empty() || pos.size() > 2) return ctx.UsageError("ls needs FILE and at most one directory", Usage());
     const std::string sort = args.Value("--sort").value_or("");
-    if (sort.empty()) key_ = kSortDiskOrder;
-    else if (sort == "name") key_ = kSortName;
-    else if (sort == "type" || sort == "ext" || sort == "extension") key_ = kSortExtension;
-    else if (sort == "size") key_ = kSortSize;
-    else if (sort == "date") key_ = kSortDate;
+    char key = kSortDiskOrder;
+    if (sort.empty()) key = kSortDiskOrder;
+    else if (sort == "name") key = kSortName;
+    else if (sort == "type" || sort == "ext" || sort == "extension") key = kSortExtension;
+    else if (sort == "size") key = kSortSize;
+    else if (sort == "date") key = kSortDate;
     else return ctx.UsageError("unknown sort order " + sort, Usage());
-    recursive_ = args.Has("-R");
+    const bool recursive = args.Has("-R");
 
     ImageStore image(&ctx.ui);
     if (!LoadImage(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
@@ -56,43 +88,12 @@ public:
     std::string label;
     if (image.GetVolumeLabel(label)) ctx.out << " Volume in image is " << OemToUtf8(label, ctx.codePage) << "\n";
     else ctx.out << " Volume in image has no label\n";
-    files_ = bytes_ = 0;
-    ListDirectory(ctx, image);
-    if (recursive_) ctx.out << "\n Total: " << files_ << " entries, " << bytes_ << " bytes\n";
+    ListPrinter printer(ctx, recursive);
+    WalkTree(image, printer, key);
+    if (recursive) ctx.out << "\n Total: " << printer.files << " entries, " << printer.totalBytes << " bytes\n";
     ctx.out << " " << image.FreeBytes() << " bytes free\n";
     return kExitOk;
   }
-
-private:
-  void ListDirectory(Context& ctx, ImageStore& image) {
-    std::string path;
-    image.GetCurrentPath(path);
-    std::vector<ListEntry> items;
-    image.FillListEntries(key_, items);
-    ctx.out << "\n Directory of " << OemToUtf8(path, ctx.codePage) << "\n\n";
-    std::uint32_t bytes = 0;
-    for (const ListEntry& e : items) {
-      char size[16];
-      if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
-      else std::snprintf(size, sizeof size, "%10u", e.size);
-      ctx.out << PadRight(OemToUtf8(e.displayName, ctx.codePage), 13) << size << "  "
-              << FormatDosDateTime(e.date, e.time) << "\n";
-      bytes += e.size;
-    }
-    ctx.out << "     " << items.size() << " entries, " << bytes << " bytes\n";
-    files_ += items.size();
-    bytes_ += bytes;
-    if (!recursive_) return;
-    for (const ListEntry& e : items) {
-      if (!e.isDirectory || e.displayName == "..") continue;
-      KeepCurrentDirectory back(image);
-      if (image.ChangeDirectory(DirectoryMove::Enter, e.nodeIndex)) ListDirectory(ctx, image);
-    }
-  }
-
-  char key_ = kSortDiskOrder;
-  bool recursive_ = false;
-  std::uint64_t files_ = 0, bytes_ = 0;
 };
 
 }  // namespace

@@ -29,8 +29,11 @@ public:
     if (name.empty()) return ctx.UsageError("mkdir needs the name of the new directory", Usage());
     ImageStore image;
     ImageForChange loaded;
-    if (!LoadForChange(ctx, pos[0], image, loaded) || !ChangeToImagePath(ctx, image, dir)) return kExitFailed;
-    if (!MakeDirectory(image, name)) return ctx.Fail(FormatTextId(kTxtCannotCreateDirectory, {name}));
+    if (!LoadForChange(ctx, pos[0], image, loaded) || !MayWriteOutput(ctx, args, loaded) ||
+        !ChangeToImagePath(ctx, image, dir))
+      return kExitFailed;
+    if (Status made = MakeDirectory(image, name); !made)
+      return ctx.Fail(Explain(FormatTextId(kTxtCannotCreateDirectory, {name}), made));
     return SaveChanged(ctx, args, loaded, image) ? kExitOk : kExitFailed;
   }
 };

@@ -27,14 +27,14 @@ public:
            "  --force     replace an existing file";
   }
   std::vector<OptionSpec> Options() const override {
-    return {{"--format", true, "-f"}, {"--truncate", false, ""}, {"--force", false, ""}};
+    return {{"--format", true, "-f"}, {"--truncate", false, ""}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     if (args.positional().size() != 1) return ctx.UsageError("new needs one FILE", Usage());
     const std::string& path = args.positional()[0];
     const auto row = FindFormatRow(args.Value("--format").value_or("1.44M"));
     if (!row) return ctx.UsageError("unknown format " + *args.Value("--format"), Usage());
-    if (!args.Has("--force") && FileExists(path)) return ctx.Fail(path + " exists (use --force to replace it)");
+    if (!MayWriteFile(ctx, path)) return kExitFailed;
     ImageStore image(&ctx.ui);
     if (!CreateEmptyImage(image, *row)) return kExitFailed;
     return SaveImage(ctx, path, args.Has("--truncate"), image) ? kExitOk : kExitFailed;

@@ -16,11 +16,12 @@ public:
   const char* Name() const override { return "read-disk"; }
   const char* Summary() const override { return "read a floppy into an image file"; }
   std::string Usage() const override {
-    return std::string("read-disk A:|B: -o FILE [--all-tracks] [--truncate|--full]\n"
+    return std::string("read-disk A:|B: -o FILE [--all-tracks] [--truncate|--full] [--force]\n"
                        "  --all-tracks  read every track, also where the disk holds no data\n"
                        "                (default: the IgnoreRead setting decides)\n"
                        "  --truncate    cut the file after the last cylinder that holds data\n"
-                       "  --full        write the whole disk (default)\n") +
+                       "  --full        write the whole disk (default)\n"
+                       "  --force       replace FILE when it exists\n") +
            kDriveUsage;
   }
   std::vector<OptionSpec> Options() const override {
@@ -37,6 +38,7 @@ public:
     if (!out || out->empty()) return ctx.UsageError("read-disk needs -o FILE", Usage());
     int code = kExitOk;
     if (ChangeOptionsConflict(ctx, args, Usage(), code)) return code;
+    if (!MayWriteFile(ctx, *out)) return kExitFailed;
     Drives drives;
     if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
     if (args.Has("--all-tracks")) drives.settings.ignoreRead = false;

@@ -32,7 +32,7 @@ public:
     if (ChangeOptionsConflict(ctx, args, Usage(), exitCode)) return exitCode;
     ImageStore image;
     ImageForChange loaded;
-    if (!LoadForChange(ctx, pos[0], image, loaded)) return kExitFailed;
+    if (!LoadForChange(ctx, pos[0], image, loaded) || !MayWriteOutput(ctx, args, loaded)) return kExitFailed;
 
     bool changed = false, failed = false;
     for (std::size_t i = 1; i < pos.size(); ++i) {
@@ -57,10 +57,12 @@ public:
         failed = true;
         continue;
       }
-      if (DeleteEntries(ctx.ui, image, targets, targets, false) == DeleteOutcome::Deleted) changed = true;
-      else failed = true;
+      const DeleteOutcome outcome = DeleteEntries(ctx.ui, image, targets, targets, false);
+      // A run that failed part-way may have deleted the entries before.
+      if (outcome == DeleteOutcome::Deleted || outcome == DeleteOutcome::Failed) changed = true;
+      if (outcome != DeleteOutcome::Deleted) failed = true;
     }
-    if (changed && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;
+    if ((changed || args.Has("-o")) && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;
     return failed ? kExitFailed : kExitOk;
   }
 };

@@ -1,8 +1,10 @@
 #include "Cli.h"
+#include "CliUserInterface.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  kvx::cli::CliUserInterface::CatchInterrupts();
   return kvx::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

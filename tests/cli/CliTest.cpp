@@ -52,7 +52,7 @@ TEST(Cli, UnreadableImagesGiveAClearError) {
     std::string message;
   } cases[] = {
       {"ls " + ShellQuote(dir / "missing.ima"), "No such file"},
-      {"info " + ShellQuote(dir / "text.txt"), "no FAT boot sector"},
+      {"info " + ShellQuote(dir / "text.txt"), "no boot sector with 512-byte sectors"},
       {"copy " + ShellQuote(dir / "text.txt") + " " + ShellQuote(dir / "out.ima"), "Error reading file"},
   };
   for (const Case& c : cases) {

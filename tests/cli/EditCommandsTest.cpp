@@ -552,11 +552,12 @@ TEST(EditMkdir, AFullRootTakesNoMoreEntries) {
 
   CommandResult r = Cli("mkdir " + Q(img) + " '\\X'");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("The directory X cannot be created"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("The directory X cannot be created: The root directory is full"), std::string::npos)
+      << r.err;
   EXPECT_EQ(ReadFileBytes(img), before);
   r = Cli("inject " + Q(img) + " " + Q(dir / "one.txt"));
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("one.txt cannot be injected. The image is full."), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("one.txt cannot be injected: The root directory is full"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFileBytes(img), before);
   EXPECT_TRUE(Clean(img));
 }

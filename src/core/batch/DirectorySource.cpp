@@ -71,10 +71,13 @@ bool DirectorySource::Next(FatVolume& image) {
   }
 }
 
-bool DirectorySource::ReportUnplaceable(const std::string& hostPath) {
+bool DirectorySource::ReportUnplaceable(const std::string& hostPath, const Status& why) {
   incomplete = true;
-  return ui_.Message(FormatTextId(kTxtCannotInjectFile, {hostPath}), "", Buttons::OkCancel, Icon::Warning) !=
-         Answer::Cancel;
+  FailureNotice notice;
+  notice.text = InjectFailureText(hostPath, why);
+  notice.icon = Icon::Warning;
+  notice.file = hostPath;
+  return ui_.ReportFailure(notice) != Answer::Cancel;
 }
 
 DirectorySource::Fill DirectorySource::FillImage(FatVolume& image) {
@@ -133,11 +136,10 @@ DirectorySource::Fill DirectorySource::FillImage(FatVolume& image) {
       freeBytes = image.FreeBytes();
       const std::string path = hostPath + record.name;
       std::uint32_t size = 0;
-      bool full = false;
-      bool placed = false;
+      Status placed = Status::Fail(Cause::NotFound, path);
       if (inPlace) {
         progress.SetFileText(path);
-        placed = InjectFile(image, path, size, full);
+        placed = InjectFile(image, path, size);
       }
       if (placed) {
         injected += size;
@@ -150,7 +152,7 @@ DirectorySource::Fill DirectorySource::FillImage(FatVolume& image) {
       if (!placed && result != Fill::Placed) {
         // It does not go even into an empty image: told once, then left out.
         record.done = true;
-        if (!ReportUnplaceable(path)) {
+        if (!ReportUnplaceable(path, placed)) {
           result = Fill::Cancelled;
           break;
         }

@@ -6,6 +6,8 @@
 #include "batch/BatchSource.h"
 #include "batch/HostTreeTable.h"
 
+#include "shell/Status.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,7 +32,7 @@ private:
   bool ScanRoot();
   Fill FillImage(FatVolume& image);
   // Tells about a file that fits no image; false when the person cancels.
-  bool ReportUnplaceable(const std::string& hostPath);
+  bool ReportUnplaceable(const std::string& hostPath, const Status& why);
 
   UserInterface& ui_;
   std::string root_;

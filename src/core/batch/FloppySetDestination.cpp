@@ -21,10 +21,15 @@ bool FloppySetDestination::Put(FatVolume& image) {
   const DiskWriteRequest request{options_.drive,  options_.format ? 2 : 0, writeMode,
                                  options_.verify ? writeMode : 0, options_.checkDiskBeforeWrite, false};
   for (unsigned long copy = 1; copy <= options_.copies; ++copy) {
-    const std::string text = options_.copies == 1 ? FormatTextId(kTxtInsertFloppyToWrite, {floppy})
-                                                  : FormatTextId(kTxtInsertCopyToWrite, {copy, floppy});
-    if (ui_.Message(text, LoadText(kTxtBatchAssistant), Buttons::OkCancel, Icon::Information) == Answer::Cancel)
-      return false;
+    FloppyQuestion question;
+    question.text = options_.copies == 1 ? FormatTextId(kTxtInsertFloppyToWrite, {floppy})
+                                         : FormatTextId(kTxtInsertCopyToWrite, {copy, floppy});
+    question.caption = LoadText(kTxtBatchAssistant);
+    question.icon = Icon::Information;
+    question.drive = options_.drive;
+    question.floppy = static_cast<unsigned>(floppy);
+    question.copy = options_.copies == 1 ? 0 : static_cast<unsigned>(copy);
+    if (ui_.AskInsertFloppy(question) == Answer::Cancel) return false;
     if (!disks_.writeDisk(image, request)) return false;
   }
   return true;

@@ -22,9 +22,13 @@ bool FloppySetSource::Next(FatVolume& image) {
   ++counter_;
   if (remaining_ == 0) return false;
   --remaining_;
-  const std::string text = FormatTextId(kTxtInsertFloppyToRead, {static_cast<unsigned long>(counter_)});
-  if (ui_.Message(text, LoadText(kTxtBatchAssistant), Buttons::OkCancel, Icon::Information) == Answer::Cancel)
-    return false;
+  FloppyQuestion question;
+  question.text = FormatTextId(kTxtInsertFloppyToRead, {static_cast<unsigned long>(counter_)});
+  question.caption = LoadText(kTxtBatchAssistant);
+  question.icon = Icon::Information;
+  question.drive = drive_;
+  question.floppy = counter_;
+  if (ui_.AskInsertFloppy(question) == Answer::Cancel) return false;
   if (disks_.readDisk(image, {drive_, ignoreRead_ ? 1 : 2, refreshView_})) return true;
   incomplete = true;
   return false;

@@ -2,6 +2,8 @@
 
 #include "image/BootSectorLayout.h"
 #include "imagefile/ImageFile.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,36 +36,36 @@ void ImageFileView::Clear() {
   Init();
 }
 
-bool ImageFileView::Open(const std::string& path) {
+Status ImageFileView::Open(const std::string& path) {
   Clear();
-  const BootSectorLocation where = FindBootSector(path);
-  if (!where.found) return false;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st{};
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < where.headerLength) {
+  if (fd_ < 0 || fstat(fd_, &st) != 0) {
+    const int why = errno;
     Clear();
-    return false;
+    return Status::Host(why, path);
   }
+  const BootSectorLocation where = FindBootSector(path);
+  auto refuse = [&](Status why) {
+    Clear();
+    return why;
+  };
+  if (!where.found || static_cast<std::uint64_t>(st.st_size) < where.headerLength)
+    return refuse(Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector)));
   header_ = where.headerLength;
   available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
   window_.resize(kWindowBytes);
   std::uint8_t head[boot::kHeadBytes];
   if (available_ < boot::kHeadBytes || !ReadBytes(0, boot::kHeadBytes, head) ||
-      boot::Get16(head, boot::kBytesPerSector) != 512) {
-    Clear();
-    return false;
-  }
-  imageSize = std::uint32_t{512} * boot::Get16(head, boot::kTotalSectors16);
+      boot::Get16(head, boot::kBytesPerSector) != 512)
+    return refuse(Status::Fail(Cause::NotAnImage, path, LoadText(kTxtSectorsNot512)));
+  imageSize = boot::DeclaredBytes(head);
   if (imageSize < available_) imageSize = static_cast<std::uint32_t>(available_);
   // Every cluster in use must lie within the file.
-  const std::uint32_t end = UsedImageEnd(*this);
-  if (end == 0 || end > available_) {
-    Clear();
-    return false;
-  }
+  if (Status whole = CheckImageEnd(*this, path, available_); !whole) return refuse(whole);
   imagePresent = true;
   fileSystemReady = true;
-  return true;
+  return Status();
 }
 
 bool ImageFileView::LoadWindow(std::uint64_t start) {

@@ -21,7 +21,7 @@ public:
 
   // Accepts what LoadImageFile accepts: a boot sector with 512-byte sectors
   // in the first 16 KB, and every cluster in use within the file.
-  bool Open(const std::string& path);
+  Status Open(const std::string& path);
 
   void Init() override;
   void Clear() override;

@@ -45,6 +45,15 @@ void StartWriteback(const std::string& path) {
 #endif
 }
 
+// Asks before an existing host file is replaced: OK or Cancel.
+bool MayReplace(UserInterface& ui, const std::string& path) {
+  ReplaceQuestion question;
+  question.text = FormatTextId(kTxtAlreadyExistsReplace, {path});
+  question.file = path;
+  question.offerAll = false;
+  return ui.AskReplaceHostFile(question) != Answer::Cancel;
+}
+
 }  // namespace
 
 ImageSetDestination::ImageSetDestination(UserInterface& ui, const ImageSetTarget& target, bool truncIma)
@@ -59,10 +68,7 @@ bool ImageSetDestination::Begin() {
   }
   if (!HasExtension(fileName_)) fileName_ += ".IMA";
   if (listFile_.empty()) return true;
-  if (!replaceListFile_ && FileExists(listFile_) &&
-      ui_.Message(FormatTextId(kTxtAlreadyExistsReplace, {listFile_}), "", Buttons::OkCancel, Icon::Question) ==
-          Answer::Cancel)
-    return false;
+  if (!replaceListFile_ && FileExists(listFile_) && !MayReplace(ui_, listFile_)) return false;
   if (!list_.Create(listFile_) || !list_.WriteLine("[Image]")) {
     list_.Close();
     ui_.Message(FormatTextId(kTxtErrorWritingFile, {listFile_}), "", Buttons::Ok, Icon::Error);
@@ -74,17 +80,15 @@ bool ImageSetDestination::Begin() {
 
 bool ImageSetDestination::Put(FatVolume& image) {
   const bool replacing = FileExists(fileName_);
-  if (replacing &&
-      ui_.Message(FormatTextId(kTxtAlreadyExistsReplace, {fileName_}), "", Buttons::OkCancel, Icon::Question) ==
-          Answer::Cancel) {
+  if (replacing && !MayReplace(ui_, fileName_)) {
     FinishList();
     SyncSaved();
     return false;
   }
   // A file replaced is flushed before it takes the old one's place.
-  if (!SaveImageFile(ui_, fileName_, truncIma_, image, replacing)) {
+  if (Status saved = SaveImageFile(ui_, fileName_, truncIma_, image, replacing); !saved) {
     // A set with a hole in it is no set: stop writing it.
-    ui_.Message(FormatTextId(kTxtErrorWritingFile, {fileName_}), "", Buttons::Ok, Icon::Error);
+    ui_.Message(Explain(FormatTextId(kTxtErrorWritingFile, {fileName_}), saved), "", Buttons::Ok, Icon::Error);
     FinishList();
     SyncSaved();
     return false;

@@ -31,9 +31,10 @@ bool ImageSetSource::Next(FatVolume& image) {
   if (remaining_ == 0) return false;
   --remaining_;
   const std::string& path = list_.entries()[cursor_++].path;
-  if (loader_(path, image)) return true;
-  // The run stops at a file it cannot read; say which.
-  ui_.Message(FormatTextId(kTxtErrorReadingFile, {path}), "", Buttons::Ok, Icon::Error);
+  const Status loaded = loader_(path, image);
+  if (loaded) return true;
+  // The run stops at a file it cannot read; say which and why.
+  ui_.Message(Explain(FormatTextId(kTxtErrorReadingFile, {path}), loaded), "", Buttons::Ok, Icon::Error);
   incomplete = true;
   return false;
 }

@@ -3,6 +3,7 @@
 
 #include "batch/BatchSource.h"
 #include "batch/ImageFileList.h"
+#include "shell/Status.h"
 
 #include <cstddef>
 #include <functional>
@@ -14,8 +15,8 @@ class UserInterface;
 
 class ImageSetSource : public BatchSource {
 public:
-  // Loads one image file into the image; false when it cannot be read.
-  using Loader = std::function<bool(const std::string& path, FatVolume& image)>;
+  // Loads one image file into the image, or says why it cannot.
+  using Loader = std::function<Status(const std::string& path, FatVolume& image)>;
 
   // Loads with LoadImageFile and the refresh hook.
   ImageSetSource(UserInterface& ui, const ImageFileList& list, std::function<void()> refreshView);

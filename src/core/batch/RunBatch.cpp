@@ -43,6 +43,7 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
     if (imageCleared) imageCleared();
   };
   clear();
+  CancelFlag cancel(ui);
   std::vector<BatchDestination*> active;
   if (source.Begin())
     for (BatchDestination* d : destinations)
@@ -50,7 +51,7 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
   const bool began = !active.empty();
 
   bool result = true;
-  while (!active.empty()) {
+  while (!active.empty() && !cancel.IsSet()) {
     if (!source.Next(image)) break;
     for (auto it = active.begin(); it != active.end();) {
       if ((*it)->Put(image)) {
@@ -66,7 +67,7 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
   for (BatchDestination* d : active)
     if (!d->End()) result = false;
 
-  if (source.incomplete) result = false;
+  if (source.incomplete || cancel.IsSet()) result = false;
   for (const BatchDestination* d : destinations)
     if (d->incomplete) result = false;
   clear();

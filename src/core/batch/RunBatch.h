@@ -6,6 +6,7 @@
 #include "batch/BatchSetup.h"
 #include "batch/BatchSource.h"
 #include "batch/DiskTransfers.h"
+#include "shell/Status.h"
 
 #include <functional>
 #include <string>
@@ -27,7 +28,7 @@ struct BatchHooks {
   std::function<void()> refreshView;
   // How an image file of an image-set source is loaded into the image;
   // empty: LoadImageFile with refreshView.
-  std::function<bool(const std::string& path, FatVolume& image)> loadImage;
+  std::function<Status(const std::string& path, FatVolume& image)> loadImage;
 };
 
 // The run loop over given objects: begin, one image at a time to every

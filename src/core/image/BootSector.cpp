@@ -2,47 +2,62 @@
 
 #include "image/FatVolume.h"
 
+#include "shell/TextIds.h"
+
 namespace kvx {
 
-bool FatVolume::ParseBootSector() {
+int BootLayoutProblem(const std::uint8_t* head, BootLayout* out) {
   using namespace boot;
-  if (bpbParsed) return true;
-  if (!ReadBytes(0, kHeadBytes, bootHead.data())) return false;
-  const std::uint8_t* b = bootHead.data();
-  const std::uint32_t bytesPerSector = Get16(b, kBytesPerSector);
-  const std::uint32_t perCluster = b[kSectorsPerCluster];
-  const std::uint32_t reserved = Get16(b, kReservedSectors);
-  const std::uint32_t fats = b[kFatCount];
-  const std::uint32_t perFat = Get16(b, kSectorsPerFat);
-  const std::uint32_t total = Get16(b, kTotalSectors16);
-  // A zero here would divide by zero or leave no table; such a block is
-  // damaged (or holds its size only in the 32-bit field, which floppies never do).
+  const std::uint32_t bytesPerSector = Get16(head, kBytesPerSector);
+  const std::uint32_t perCluster = head[kSectorsPerCluster];
+  const std::uint32_t reserved = Get16(head, kReservedSectors);
+  const std::uint32_t fats = head[kFatCount];
+  const std::uint32_t perFat = Get16(head, kSectorsPerFat);
+  const std::uint32_t total = TotalSectors(head);
+  // A zero here would divide by zero or leave no table.
   if (bytesPerSector == 0 || perCluster == 0 || reserved == 0 || fats == 0 || perFat == 0 || total == 0)
-    return false;
+    return kTxtZeroParameter;
+  // Images live in memory addressed with 32 bits.
+  const std::uint64_t volumeBytes = std::uint64_t{bytesPerSector} * total;
+  if (volumeBytes > 0xFFFFFFFFu) return kTxtTooManyClusters;
 
   // The system area is laid out in 512-byte units whatever the sector size.
-  const std::uint32_t newFatStart = reserved * kSectorBytes;
-  const std::uint32_t newFatBytes = perFat * kSectorBytes;
-  const std::uint32_t newRootStart = newFatBytes * fats + newFatStart;
-  const std::uint32_t newRootEntries = Get16(b, kRootEntries);
-  const std::uint32_t newDataStart = newRootEntries * 32 + newRootStart;
-  const std::uint32_t newClusterBytes = perCluster * bytesPerSector;
-  const std::uint32_t newDiskClusters = total / perCluster;
-  const std::uint32_t systemClusters = newDataStart / newClusterBytes;
+  BootLayout l;
+  l.fatStart = reserved * kSectorBytes;
+  l.fatBytes = perFat * kSectorBytes;
+  l.fatCount = fats;
+  const std::uint64_t rootStart = std::uint64_t{l.fatBytes} * fats + l.fatStart;
+  l.rootEntries = Get16(head, kRootEntries);
+  const std::uint64_t dataStart = l.rootEntries * std::uint64_t{32} + rootStart;
+  l.clusterBytes = perCluster * bytesPerSector;
+  l.diskClusters = total / perCluster;
   // Tables or a root directory that do not fit the declared image.
-  if (newDataStart >= bytesPerSector * total || systemClusters >= newDiskClusters) return false;
+  if (dataStart >= volumeBytes) return kTxtSystemAreaTooLarge;
+  l.rootStart = static_cast<std::uint32_t>(rootStart);
+  l.dataStart = static_cast<std::uint32_t>(dataStart);
+  // The clusters that fit whole between the data area's start and the end.
+  l.dataClusters = static_cast<std::uint32_t>((volumeBytes - dataStart) / l.clusterBytes);
+  if (l.dataClusters == 0) return kTxtSystemAreaTooLarge;
   // Cluster numbers must stay below the end-of-chain marks.
-  if (newDiskClusters - systemClusters + 2 > kFatChainEnd) return false;
+  if (l.dataClusters + 2 > kFatChainEnd) return kTxtTooManyClusters;
+  if (out) *out = l;
+  return 0;
+}
 
-  fatStart = newFatStart;
-  fatBytes = newFatBytes;
-  diskClusters = newDiskClusters;
-  clusterBytes = newClusterBytes;
-  fatCount = fats;
-  rootStart = newRootStart;
-  rootEntries = newRootEntries;
-  dataStart = newDataStart;
-  dataClusters = newDiskClusters - systemClusters;
+bool FatVolume::ParseBootSector() {
+  if (bpbParsed) return true;
+  if (!ReadBytes(0, boot::kHeadBytes, bootHead.data())) return false;
+  BootLayout l;
+  if (BootLayoutProblem(bootHead.data(), &l) != 0) return false;
+  fatStart = l.fatStart;
+  fatBytes = l.fatBytes;
+  diskClusters = l.diskClusters;
+  clusterBytes = l.clusterBytes;
+  fatCount = l.fatCount;
+  rootStart = l.rootStart;
+  rootEntries = l.rootEntries;
+  dataStart = l.dataStart;
+  dataClusters = l.dataClusters;
   bpbParsed = true;
   return true;
 }
@@ -51,9 +66,6 @@ std::uint32_t FatVolume::ClusterSize() { return ParseBootSector() ? clusterBytes
 
 std::uint32_t FatVolume::TotalBytes() { return ParseBootSector() ? diskClusters * clusterBytes : 0; }
 
-std::uint32_t FatVolume::DeclaredImageBytes() const {
-  return std::uint32_t{boot::Get16(bootHead.data(), boot::kBytesPerSector)} *
-         boot::Get16(bootHead.data(), boot::kTotalSectors16);
-}
+std::uint32_t FatVolume::DeclaredImageBytes() const { return boot::DeclaredBytes(bootHead.data()); }
 
 }  // namespace kvx

@@ -47,4 +47,16 @@ inline void Put32(std::uint8_t* p, std::size_t at, std::uint32_t v) {
   Put16(p, at + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
+// The volume's sectors: the 16-bit field, or the 32-bit one when it is 0.
+inline std::uint32_t TotalSectors(const std::uint8_t* head) {
+  const std::uint32_t small = Get16(head, kTotalSectors16);
+  return small != 0 ? small : Get32(head, kTotalSectors32);
+}
+
+// The bytes a boot sector declares for its volume (capped to 32 bits).
+inline std::uint32_t DeclaredBytes(const std::uint8_t* head) {
+  const std::uint64_t bytes = std::uint64_t{Get16(head, kBytesPerSector)} * TotalSectors(head);
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(bytes);
+}
+
 }  // namespace kvx::boot

@@ -34,12 +34,12 @@ inline constexpr std::uint8_t kArchive = 0x20;
 inline constexpr std::uint8_t kLongName = 0x0F;  // long-name entries of later systems
 }  // namespace attr
 
-struct DirNode;
-using NodeArray = std::vector<DirNode>;
+struct NodeArray;
 
-// One live entry of a directory. For a subdirectory, `children` is its node
-// array; in a subdirectory's own array the "." node links to that array and
-// the ".." node to the parent's (the root's for a first-level directory).
+// One live entry of a directory. A subdirectory's node owns the array of its
+// own nodes; "." and ".." nodes own nothing (the arrays know their parent).
+// Only the "." and ".." in the first two slots of a subdirectory are links;
+// entries so named anywhere else are kept as they are and never followed.
 struct DirNode {
   std::array<std::uint8_t, 8> name{};
   std::array<std::uint8_t, 3> ext{};
@@ -48,13 +48,38 @@ struct DirNode {
   std::uint16_t date = 0;
   std::uint16_t cluster = 0;
   std::uint32_t size = 0;
-  std::unique_ptr<NodeArray> owned;  // a real subdirectory's nodes
-  NodeArray* children = nullptr;     // owned, this array ("."), or the parent's ("..")
+  std::uint32_t slot = 0;               // position of the entry in its directory
+  std::unique_ptr<NodeArray> children;  // a subdirectory's nodes
+  enum class Link : std::uint8_t { None, Self, Parent };
+  Link link = Link::None;               // "." and ".." of a subdirectory
 
-  std::uint32_t childCount() const { return children ? static_cast<std::uint32_t>(children->size()) : 0; }
   bool IsDirectory() const { return (attr & attr::kDirectory) != 0; }
-  bool IsDot() const;     // "."
-  bool IsDotDot() const;  // ".."
+  bool IsDot() const { return link == Link::Self; }
+  bool IsDotDot() const { return link == Link::Parent; }
+  bool IsDotEntry() const { return link != Link::None; }
+};
+
+// The nodes of one directory in the order of their entries on disk; a
+// subdirectory's array starts with "." and ".." when its first two slots
+// hold them. `firstCluster` is where the directory's entries are, as the
+// entry that leads to it says (0 for the root): edits find a directory
+// through it, never through its own "." entry.
+struct NodeArray {
+  std::vector<DirNode> nodes;
+  NodeArray* parent = nullptr;  // null for the root
+  std::uint16_t firstCluster = 0;
+
+  std::size_t size() const { return nodes.size(); }
+  bool empty() const { return nodes.empty(); }
+  DirNode& operator[](std::size_t i) { return nodes[i]; }
+  const DirNode& operator[](std::size_t i) const { return nodes[i]; }
+  auto begin() { return nodes.begin(); }
+  auto end() { return nodes.end(); }
+  auto begin() const { return nodes.begin(); }
+  auto end() const { return nodes.end(); }
+  bool IsRoot() const { return parent == nullptr; }
+  // Whether it holds nothing but "." and "..".
+  bool HoldsOnlyDots() const;
 };
 
 // Copies name, extension, attribute, time, date, first cluster and size.
@@ -79,7 +104,7 @@ struct ListEntry {
   std::uint16_t time = 0;
   std::uint16_t date = 0;
   std::uint32_t size = 0;
-  std::uint16_t nodeIndex = 0;  // position in the current node array
+  std::uint16_t nodeIndex = 0;  // position in the current node array (directories hold at most 65,536 entries)
   std::uint16_t selected = 0;
 };
 

@@ -7,22 +7,32 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/CodePage.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
+
 namespace kvx {
 
 namespace {
-// DOS paths end at 64 characters, some 30 levels; deeper trees are damaged.
-constexpr unsigned kMaxDirectoryDepth = 256;
 
 const std::uint8_t kDotName[8] = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 const std::uint8_t kDotDotName[8] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' '};
+const std::uint8_t kBlankExt[3] = {' ', ' ', ' '};
 
-bool IsLive(const std::uint8_t* e) {
-  return e[entry::kName] != entry::kDeleted && (e[entry::kAttr] & attr::kVolumeLabel) == 0;
+// "." in slot 0 and ".." in slot 1 of a subdirectory, blank extensions and
+// directory attributes: the only dot entries the tree links.
+DirNode::Link LinkOf(const std::uint8_t* e, std::uint32_t slot, bool root) {
+  if (root || slot > 1 || !(e[entry::kAttr] & attr::kDirectory)) return DirNode::Link::None;
+  if (std::memcmp(e + entry::kExt, kBlankExt, 3) != 0) return DirNode::Link::None;
+  if (std::memcmp(e + entry::kName, slot == 0 ? kDotName : kDotDotName, 8) != 0) return DirNode::Link::None;
+  return slot == 0 ? DirNode::Link::Self : DirNode::Link::Parent;
 }
+
 }  // namespace
 
-bool DirNode::IsDot() const { return std::memcmp(name.data(), kDotName, 8) == 0; }
-bool DirNode::IsDotDot() const { return std::memcmp(name.data(), kDotDotName, 8) == 0; }
+bool NodeArray::HoldsOnlyDots() const {
+  return std::all_of(nodes.begin(), nodes.end(), [](const DirNode& n) { return n.IsDotEntry(); });
+}
 
 DirNode EntryToNode(const std::uint8_t* e) {
   DirNode n;
@@ -44,16 +54,17 @@ bool FatVolume::EnsureTree() {
     currentNodes = nullptr;
     treeBuilt = false;
   }
-  treeError_.clear();
+  treeStatus_ = Status();
   if (!LoadFat()) {
-    treeError_ = "the boot sector or the allocation table cannot be read";
+    treeStatus_ = Status::Fail(Cause::NotAnImage, {}, FormatTextId(kTxtNoFat12Layout, {""}));
     return false;
   }
   hasLabel = false;
   std::vector<std::uint8_t> root(rootEntries * entry::kSize, 0);
   ReadBytes(rootStart, static_cast<std::uint32_t>(root.size()), root.data());
   std::unique_ptr<NodeArray> nodes;
-  const bool ok = BuildNodeArray(root.data(), rootEntries, nullptr, imagePresent, nodes);
+  treeStatus_ = BuildNodeArray(root.data(), rootEntries, nullptr, 0, imagePresent, nodes);
+  const bool ok = treeStatus_.ok();
   if (ok) {
     rootNodes = std::move(nodes);
     currentNodes = rootNodes.get();
@@ -64,102 +75,112 @@ bool FatVolume::EnsureTree() {
   return treeCached;
 }
 
-bool FatVolume::BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
-                               bool recurse, std::unique_ptr<NodeArray>& out) {
-  // Each directory cluster may be read once: a second visit is a cycle or a
-  // cross-linked directory.
-  std::vector<bool> visited(dataClusters + 2, false);
-  return BuildNodes(entries, maxEntries, parent, recurse, visited, 0, out);
+// The state of one tree build: each directory cluster may be read once (a
+// second visit is a cycle or a cross-linked directory); the path names the
+// directory in messages.
+struct FatVolume::TreeBuild {
+  bool recurse = false;
+  std::vector<bool> visited;
+  std::string path;
+};
+
+Status FatVolume::BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
+                                 std::uint16_t firstCluster, bool recurse, std::unique_ptr<NodeArray>& out) {
+  TreeBuild build{recurse, std::vector<bool>(dataClusters + 2, false), {}};
+  return BuildNodes(build, entries, maxEntries, parent, firstCluster, 0, out);
 }
 
-bool FatVolume::BuildNodes(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
-                           bool recurse, std::vector<bool>& visited, unsigned depth,
-                           std::unique_ptr<NodeArray>& out) {
+Status FatVolume::BuildNodes(TreeBuild& build, const std::uint8_t* entries, std::uint32_t maxEntries,
+                             NodeArray* parent, std::uint16_t firstCluster, unsigned depth,
+                             std::unique_ptr<NodeArray>& out) {
   out.reset();
-  if (depth > kMaxDirectoryDepth) {
-    treeError_ = "directories are nested too deep";
-    return false;
-  }
-  auto inBounds = [&](std::uint32_t i) {
-    return i < maxEntries && entries[i * entry::kSize] != entry::kEnd;
+  auto damaged = [&](int text, const std::string& what) {
+    return Status::Fail(Cause::ImageDamaged, what, FormatTextId(text, {what}));
   };
-  std::uint32_t count = 0;
-  for (std::uint32_t i = 0; inBounds(i); ++i)
-    if (IsLive(entries + i * entry::kSize)) ++count;
+  const std::string shownPath = build.path.empty() ? "\\" : build.path;
+  if (depth > kMaxDirectoryDepth)
+    return Status::Fail(Cause::ImageDamaged, shownPath,
+                        FormatTextId(kTxtNestedTooDeep, {static_cast<unsigned long>(kMaxDirectoryDepth)}));
+  std::uint32_t used = 0;
+  while (used < maxEntries && entries[used * entry::kSize] != entry::kEnd) ++used;
+  if (used > kMaxDirectoryEntries) return damaged(kTxtDirectoryTooLarge, shownPath);
 
+  const bool root = parent == nullptr && firstCluster == 0;
   auto nodes = std::make_unique<NodeArray>();
-  nodes->reserve(count);
-  for (std::uint32_t i = 0; inBounds(i); ++i) {
+  nodes->parent = parent;
+  nodes->firstCluster = firstCluster;
+  for (std::uint32_t i = 0; i < used; ++i) {
     const std::uint8_t* e = entries + i * entry::kSize;
     if (e[entry::kName] == entry::kDeleted) continue;
     if (e[entry::kAttr] & attr::kVolumeLabel) {
       // Long-name entries (0x0F) carry the label bit but are not labels.
-      if (e[entry::kAttr] != attr::kLongName) {
+      if (e[entry::kAttr] != attr::kLongName && root) {
         hasLabel = true;
         std::memcpy(volumeLabel.data(), e + entry::kName, 11);
       }
       continue;
     }
-    nodes->push_back(EntryToNode(e));
+    DirNode node = EntryToNode(e);
+    node.slot = i;
+    node.link = LinkOf(e, i, root);
+    nodes->nodes.push_back(std::move(node));
   }
+  if (!root && nodes->empty()) return damaged(kTxtDirectoryHoldsNoEntry, shownPath);
 
-  if (recurse) {
+  if (build.recurse) {
     NodeArray* self = nodes.get();
     for (DirNode& node : *nodes) {
-      if (!node.IsDirectory()) continue;
-      if (node.IsDotDot()) {
-        node.children = parent;
-      } else if (node.IsDot()) {
-        node.children = self;
-      } else {
-        std::vector<std::uint16_t> clusters;
-        std::vector<std::uint8_t> bytes;
-        std::uint32_t length = 0;
-        bool ok = ChainClusters(node.cluster, clusters);
-        for (std::uint16_t c : clusters) {
-          ok = ok && !visited[c];
-          if (ok) visited[c] = true;
-        }
-        std::unique_ptr<NodeArray> sub;
-        ok = ok && ReadChain(node.cluster, length, bytes) &&
-             BuildNodes(bytes.data(), length / entry::kSize, self, true, visited, depth + 1, sub) && !sub->empty();
-        if (!ok) {
-          if (treeError_.empty())
-            treeError_ = "the directory " + DisplayName(node.name.data(), node.ext.data()) + " is damaged";
-          return false;
-        }
-        node.owned = std::move(sub);
-        node.children = node.owned.get();
+      // Entries named "." or ".." out of their place would lead back up the tree.
+      if (!node.IsDirectory() || node.name[0] == '.') continue;
+      const std::string outer = build.path;
+      build.path += "\\" + OemToUtf8(DisplayName(node.name.data(), node.ext.data()), codePage);
+      std::vector<std::uint16_t> clusters;
+      if (!ChainClusters(node.cluster, clusters)) return damaged(kTxtDirectoryUnreadable, build.path);
+      for (std::uint16_t c : clusters) {
+        if (build.visited[c]) return damaged(kTxtDirectoryReachedTwice, build.path);
+        build.visited[c] = true;
       }
+      std::vector<std::uint8_t> bytes;
+      std::uint32_t length = 0;
+      if (!ReadChain(node.cluster, length, bytes)) return damaged(kTxtDirectoryUnreadable, build.path);
+      Status built = BuildNodes(build, bytes.data(), length / entry::kSize, self, node.cluster, depth + 1,
+                                node.children);
+      if (!built) return built;
+      build.path = outer;
     }
   }
   out = std::move(nodes);
-  return true;
+  return Status();
 }
 
 bool FatVolume::ChangeDirectory(DirectoryMove move, std::uint16_t index) {
   if (!EnsureTree()) return false;
+  NodeArray* target = nullptr;
   if (move == DirectoryMove::Root) {
     currentNodes = rootNodes.get();
     currentPath = "\\";
     return true;
   }
-  if (move == DirectoryMove::Parent) {
-    if (currentNodes == rootNodes.get()) return false;
-    index = 1;
+  if (!currentNodes) return false;
+  const DirNode* node = nullptr;
+  if (move == DirectoryMove::Enter) {
+    if (index >= currentNodes->size()) return false;
+    node = &(*currentNodes)[index];
+    if (node->IsDot()) return true;
   }
-  if (!currentNodes || index >= currentNodes->size()) return false;
-  DirNode& node = (*currentNodes)[index];
-  if (!node.children) return false;
-  if (node.IsDotDot()) {
+  if (move == DirectoryMove::Parent || node->IsDotDot()) {
+    target = currentNodes->parent;
+    if (!target) return false;
     const std::size_t cut = currentPath.rfind('\\');
     currentPath = (cut == 0 || cut == std::string::npos) ? "\\" : currentPath.substr(0, cut);
-  } else if (!node.IsDot()) {
+  } else {
+    target = node->children.get();
+    if (!target) return false;
     if (currentPath == "\\") currentPath.clear();
     currentPath += '\\';
-    currentPath += DisplayName(node.name.data(), node.ext.data());
+    currentPath += DisplayName(node->name.data(), node->ext.data());
   }
-  currentNodes = node.children;
+  currentNodes = target;
   return true;
 }
 
@@ -195,8 +216,7 @@ std::uint32_t FatVolume::ListCount() {
   EnsureTree();
   if (!treeBuilt || !currentNodes) return 0;
   const std::uint32_t count = currentNodeCount();
-  return (count > 0 && (*currentNodes)[0].name[0] == '.' && (*currentNodes)[0].name[1] == ' ') ? count - 1
-                                                                                                 : count;
+  return (count > 0 && (*currentNodes)[0].IsDot()) ? count - 1 : count;
 }
 
 bool FatVolume::FillListEntries(char sortKey, std::vector<ListEntry>& items) {
@@ -204,7 +224,7 @@ bool FatVolume::FillListEntries(char sortKey, std::vector<ListEntry>& items) {
   EnsureTree();
   if (!treeBuilt || !currentNodes) return false;
   const NodeArray& nodes = *currentNodes;
-  std::size_t start = (!nodes.empty() && nodes[0].name[0] == '.' && nodes[0].name[1] == ' ') ? 1 : 0;
+  const std::size_t start = (!nodes.empty() && nodes[0].IsDot()) ? 1 : 0;
   items.reserve(nodes.size() - start);
   for (std::size_t i = start; i < nodes.size(); ++i) {
     const DirNode& n = nodes[i];

@@ -2,6 +2,9 @@
 
 #include "image/FatVolume.h"
 
+#include "image/EntryNames.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
 #include "ui/UserInterface.h"
 
 #include <cstring>
@@ -25,20 +28,19 @@ std::uint8_t ShortNameChecksum(const std::uint8_t* e) {
 
 bool FatVolume::ReadCurrentDirectory(RawDirectory& dir) {
   dir = RawDirectory{};
-  if (!currentNodes || currentNodes == rootNodes.get() || !rootNodes) {
+  if (!currentNodes || currentNodes->IsRoot()) {
     dir.root = true;
     dir.capacity = rootEntries;
     dir.bytes.assign(rootEntries * entry::kSize, 0);
     return ReadBytes(rootStart, static_cast<std::uint32_t>(dir.bytes.size()), dir.bytes.data());
   }
-  // A subdirectory is found through its "." node.
-  if (currentNodes->empty() || !(*currentNodes)[0].IsDot()) return false;
+  // A subdirectory is found through the entry the tree walk followed.
   dir.root = false;
-  dir.firstCluster = (*currentNodes)[0].cluster;
+  dir.firstCluster = currentNodes->firstCluster;
   std::uint32_t length = 0;
   if (!ReadChain(dir.firstCluster, length, dir.bytes)) return false;
   dir.capacity = length / entry::kSize;
-  return true;
+  return dir.capacity != 0;
 }
 
 bool FatVolume::WriteCurrentDirectory(const RawDirectory& dir) {
@@ -63,10 +65,10 @@ int FatVolume::DirectoryRoom() {
     const std::uint8_t first = dir.bytes[i * entry::kSize];
     if (first == entry::kDeleted || first == entry::kEnd) return kFreeSlot;
   }
-  return (!dir.root && FirstFreeCluster() != 0) ? kRoomAfterGrowing : kNoRoom;
+  return (!dir.root && dir.capacity < kMaxDirectoryEntries && FirstFreeCluster() != 0) ? kRoomAfterGrowing : kNoRoom;
 }
 
-int FatVolume::AddDirEntry(const std::uint8_t* newEntry) {
+int FatVolume::AddDirEntry(const std::uint8_t* newEntry, std::uint32_t* slotOut) {
   if (!EnsureTree()) return kNoRoom;
   RawDirectory dir;
   if (!ReadCurrentDirectory(dir)) return kNoRoom;
@@ -80,7 +82,8 @@ int FatVolume::AddDirEntry(const std::uint8_t* newEntry) {
     // A full subdirectory takes one more cluster, zero-filled.
     const std::uint16_t added = FirstFreeCluster();
     std::vector<std::uint16_t> chain;
-    if (dir.root || added == 0 || !ChainClusters(dir.firstCluster, chain)) return kNoRoom;
+    if (dir.root || added == 0 || dir.capacity >= kMaxDirectoryEntries || !ChainClusters(dir.firstCluster, chain))
+      return kNoRoom;
     SetFatEntry(chain.back(), added);
     SetFatEntry(added, kFatEndMark);
     if (!WriteFat()) return kNoRoom;
@@ -92,29 +95,33 @@ int FatVolume::AddDirEntry(const std::uint8_t* newEntry) {
   if (dir.bytes[slot * entry::kSize] == entry::kEnd && slot + 1 < dir.capacity)
     dir.bytes[(slot + 1) * entry::kSize] = entry::kEnd;
   std::memcpy(dir.bytes.data() + slot * entry::kSize, newEntry, entry::kSize);
-  return WriteCurrentDirectory(dir) ? status : kNoRoom;
+  if (!WriteCurrentDirectory(dir)) return kNoRoom;
+  if (slotOut) *slotOut = slot;
+  return status;
 }
 
-bool FatVolume::DeleteDirEntry(const std::uint8_t* name8, const std::uint8_t* ext3) {
-  if (!EnsureTree()) return false;
+Status FatVolume::DeleteDirEntry(const DirNode& node) {
+  if (!EnsureTree()) return Status::Fail(Cause::NoImage);
   RawDirectory dir;
-  if (!ReadCurrentDirectory(dir)) return false;
-  for (std::uint32_t i = 0; i < dir.capacity; ++i) {
-    std::uint8_t* e = dir.bytes.data() + i * entry::kSize;
-    if (e[entry::kName] == entry::kEnd) break;
-    if ((e[entry::kAttr] & attr::kVolumeLabel) || !Matches(e, name8, ext3)) continue;
-    // Long-name entries stand just before their short entry, carrying its checksum.
-    const std::uint8_t sum = ShortNameChecksum(e);
-    e[entry::kName] = entry::kDeleted;
-    for (std::uint32_t j = i; j-- > 0;) {
-      std::uint8_t* l = dir.bytes.data() + j * entry::kSize;
-      if (l[entry::kAttr] != attr::kLongName || l[0] == entry::kDeleted || l[13] != sum) break;
-      l[0] = entry::kDeleted;
-    }
-    return WriteCurrentDirectory(dir);
+  const std::string name = DisplayName(node.name.data(), node.ext.data());
+  auto damaged = [&] {
+    if (ui_) ui_->Message("***********************NOTFOUND", "", Buttons::Ok, Icon::None);
+    return Status::Fail(Cause::ImageDamaged, name, FormatTextId(kTxtEntryNotWhereTreeSays, {name}));
+  };
+  if (!ReadCurrentDirectory(dir) || node.slot >= dir.capacity) return damaged();
+  std::uint8_t* e = dir.bytes.data() + node.slot * entry::kSize;
+  if (e[entry::kName] == entry::kDeleted || (e[entry::kAttr] & attr::kVolumeLabel) ||
+      !Matches(e, node.name.data(), node.ext.data()))
+    return damaged();
+  // Long-name entries stand just before their short entry, carrying its checksum.
+  const std::uint8_t sum = ShortNameChecksum(e);
+  e[entry::kName] = entry::kDeleted;
+  for (std::uint32_t j = node.slot; j-- > 0;) {
+    std::uint8_t* l = dir.bytes.data() + j * entry::kSize;
+    if (l[entry::kAttr] != attr::kLongName || l[0] == entry::kDeleted || l[13] != sum) break;
+    l[0] = entry::kDeleted;
   }
-  if (ui_) ui_->Message("***********************NOTFOUND", "", Buttons::Ok, Icon::None);
-  return false;
+  return WriteCurrentDirectory(dir) ? Status() : Status::Fail(Cause::ImageFull, name);
 }
 
 bool FatVolume::HasRoomFor(std::uint32_t size) {
@@ -128,13 +135,13 @@ bool FatVolume::HasRoomFor(std::uint32_t size) {
 // a node needs no other change.
 bool FatVolume::AppendNode(DirNode node) {
   if (!currentNodes) return false;
-  if (node.owned) node.children = node.owned.get();
-  currentNodes->push_back(std::move(node));
+  if (node.children) node.children->parent = currentNodes;
+  currentNodes->nodes.push_back(std::move(node));
   return true;
 }
 
 void FatVolume::RemoveNode(std::uint16_t index) {
-  if (currentNodes && index < currentNodes->size()) currentNodes->erase(currentNodes->begin() + index);
+  if (currentNodes && index < currentNodes->size()) currentNodes->nodes.erase(currentNodes->nodes.begin() + index);
 }
 
 }  // namespace kvx

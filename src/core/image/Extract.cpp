@@ -1,7 +1,10 @@
 #include "image/Extract.h"
 
 #include "image/DosDateTime.h"
+#include "image/EntryNames.h"
 #include "image/HostNames.h"
+#include "image/TreeWalk.h"
+#include "shell/CodePage.h"
 #include "shell/PathUtils.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
@@ -63,43 +66,43 @@ public:
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
 
-  bool Open(const std::string& path) {
+  Status Open(const std::string& path) {
     path_ = path;
     fd_ = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ >= 0) {
       written_ = path_;
-      return true;
+      return Status();
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return Status::Host(errno, path);
     std::string temp = JoinPath(DirectoryPart(path), "." + path.substr(FileNamePart(path)) + ".XXXXXX");
     fd_ = mkstemp(temp.data());
-    if (fd_ < 0) return false;
+    if (fd_ < 0) return Status::Host(errno, path);
     written_ = temp;
     fcntl(fd_, F_SETFD, FD_CLOEXEC);
     fchmod(fd_, NewFileMode());
-    return true;
+    return Status();
   }
 
-  bool Write(const std::uint8_t* data, std::size_t length) {
+  Status Write(const std::uint8_t* data, std::size_t length) {
     while (length > 0) {
       const ssize_t n = ::write(fd_, data, length);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) return Status::Host(n < 0 ? errno : ENOSPC, path_);
       data += n;
       length -= static_cast<std::size_t>(n);
     }
-    return true;
+    return Status();
   }
 
   // Closes the file, gives it the entry's date and time and puts it in place.
-  bool Finish(std::uint16_t date, std::uint16_t time) {
+  Status Finish(std::uint16_t date, std::uint16_t time) {
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) return false;
+    if (::close(fd) != 0) return Status::Host(errno, path_);
     SetHostFileTime(written_, date, time);
-    if (written_ != path_ && std::rename(written_.c_str(), path_.c_str()) != 0) return false;
+    if (written_ != path_ && std::rename(written_.c_str(), path_.c_str()) != 0) return Status::Host(errno, path_);
     written_.clear();
-    return true;
+    return Status();
   }
 
 private:
@@ -115,49 +118,55 @@ private:
   int fd_ = -1;
 };
 
-// Follows the chain for the entry's size; a cluster outside the data area, a
-// read past the image or a cluster met twice (a loop) fails.
-bool CopyChain(FatVolume& image, const DirNode& node, CopyBuffer& buffer, HostFile& file) {
+// Follows the chain for the entry's size. A cluster outside the data area, a
+// read past the image, a cluster met twice (a loop) or a chain that ends
+// before the size does is damage, named after the file.
+Status CopyChain(FatVolume& image, const DirNode& node, const std::string& imagePath, CopyBuffer& buffer,
+                 HostFile& file) {
   std::vector<bool> visited(std::min<std::uint32_t>(image.dataClusters + 2u, 0x10000), false);
   std::uint32_t remaining = node.size;
   std::uint32_t filled = 0;
   std::uint16_t cluster = node.cluster;
   while (remaining > 0) {
     if (filled == buffer.flushBytes) {
-      if (!file.Write(buffer.bytes.get(), filled)) return false;
+      if (Status written = file.Write(buffer.bytes.get(), filled); !written) return written;
       filled = 0;
     }
-    if (!image.IsDataCluster(cluster) || visited[cluster]) return false;
+    if (!image.IsDataCluster(cluster) || visited[cluster] ||
+        !image.ReadCluster(cluster, buffer.bytes.get() + filled, std::min(image.clusterBytes, remaining))) {
+      const int text = cluster >= kFatChainEnd ? kTxtLongerThanChain : kTxtChainNotSound;
+      return Status::Fail(Cause::ImageDamaged, imagePath, FormatTextId(text, {imagePath}));
+    }
     visited[cluster] = true;
     const std::uint32_t chunk = std::min(image.clusterBytes, remaining);
-    if (!image.ReadCluster(cluster, buffer.bytes.get() + filled, chunk)) return false;
     filled += chunk;
     remaining -= chunk;
     if (remaining > 0) cluster = image.GetFatEntry(cluster);
   }
-  return filled == 0 || file.Write(buffer.bytes.get(), filled);
+  return filled == 0 ? Status() : file.Write(buffer.bytes.get(), filled);
 }
 
 std::string HostName(const FatVolume& image, const ListEntry& item) {
   return HostNameForEntry(item.rawName.data(), item.rawExt.data(), image.codePage);
 }
 
-// "." and ".." (and any name starting with a dot) lead back up the tree.
-bool IsWalkable(const ListEntry& item) { return item.isDirectory != 0 && item.rawName[0] != '.'; }
-
 bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target, bool& ask) {
   const std::string path = JoinPath(target, HostName(image, item));
   // Anything at the path counts, readable or not, so nothing is replaced unasked.
   struct stat existing{};
   if (ask && lstat(path.c_str(), &existing) == 0) {
-    switch (run.ui.AskYesAllNoCancel(FormatTextId(kTxtAlreadyExistsReplace, {path}), LoadText(kTxtConfirmOperation))) {
+    ReplaceQuestion question;
+    question.text = FormatTextId(kTxtAlreadyExistsReplace, {path});
+    question.caption = LoadText(kTxtConfirmOperation);
+    question.file = path;
+    switch (run.ui.AskReplaceHostFile(question)) {
       case Answer::Yes:
         break;
       case Answer::All:
         ask = false;
         break;
       case Answer::Cancel:
-        run.stop = true;
+        run.Stop();
         return false;
       default:
         return false;
@@ -169,12 +178,11 @@ bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, cons
   }
   run.ShowFile(path);
   std::string reported;
-  if (!ExtractNode(image, item.nodeIndex, target, &reported)) {
+  if (Status copied = ExtractNode(image, item.nodeIndex, target, &reported); !copied) {
     const std::string& shown = reported.empty() ? path : reported;
-    ++run.failed;
-    if (run.ui.Message(FormatTextId(kTxtErrorWritingFile, {shown}), "", Buttons::OkCancel, Icon::Error) ==
-        Answer::Cancel)
-      run.stop = true;
+    const bool damaged = copied.cause() == Cause::ImageDamaged;
+    run.Failed(damaged ? copied.Text() : Explain(FormatTextId(kTxtErrorWritingFile, {shown}), copied), shown,
+               Icon::Error);
     return false;
   }
   ++run.done;
@@ -182,27 +190,75 @@ bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, cons
   return true;
 }
 
+// Walks a directory's tree into the host: each level's directory is made
+// (with the creating method) and has its own ask flag.
+class ExtractVisitor : public TreeVisitor {
+public:
+  ExtractVisitor(TransferRun& run, FatVolume& image, ExtractMethod method, bool overwriteExtract,
+                 std::string firstTarget)
+      : run_(run), image_(image), method_(method), overwriteExtract_(overwriteExtract),
+        next_(std::move(firstTarget)) {}
+
+  void BeginDirectory(const std::string&, const std::vector<ListEntry>&) override {
+    levels_.push_back({next_, overwriteExtract_});  // All holds for this directory's items only
+  }
+  Next Item(const ListEntry& item) override {
+    if (run_.Stopped()) return Next::Stop;
+    Level& level = levels_.back();
+    if (!item.isDirectory) {
+      ExtractFile(run_, image_, item, level.target, level.ask);
+      return run_.Stopped() ? Next::Stop : Next::Continue;
+    }
+    if (!IsWalkableDirectory(item)) return Next::Continue;
+    next_ = DirectoryTarget(image_, item, level.target, method_);
+    return Next::Enter;
+  }
+  void EndDirectory(const std::string&) override { levels_.pop_back(); }
+
+  // Where a directory item's files go; made here.
+  static std::string DirectoryTarget(FatVolume& image, const ListEntry& item, const std::string& target,
+                                     ExtractMethod method) {
+    CreateHostDirectory(target);
+    if (method != ExtractMethod::Create) return target;
+    const std::string sub = JoinPath(target, HostName(image, item));
+    CreateHostDirectory(sub);
+    return sub + '/';
+  }
+
+private:
+  struct Level {
+    std::string target;
+    bool ask;
+  };
+  TransferRun& run_;
+  FatVolume& image_;
+  ExtractMethod method_;
+  bool overwriteExtract_;
+  std::string next_;
+  std::vector<Level> levels_;
+};
+
 bool ExtractDirectory(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target,
                       ExtractMethod method, bool overwriteExtract) {
-  if (method == ExtractMethod::None || !IsWalkable(item) || !image.EnsureTree()) return false;
-  CreateHostDirectory(target);
-  std::string subTarget = target;
-  if (method == ExtractMethod::Create) {
-    subTarget = JoinPath(target, HostName(image, item));
-    CreateHostDirectory(subTarget);
-    subTarget += '/';
-  }
+  if (method == ExtractMethod::None || !IsWalkableDirectory(item) || !image.EnsureTree()) return false;
   KeepCurrentDirectory keep(image);
-  std::vector<ListEntry> list;
-  if (!image.ChangeDirectory(DirectoryMove::Enter, item.nodeIndex) || !image.FillListEntries(kSortDiskOrder, list))
-    return false;
-  bool ask = overwriteExtract;  // All holds for this directory's items only
-  for (const ListEntry& child : list) {
-    if (run.stop) break;
-    ExtractItem(run, image, child, subTarget, method, ask, overwriteExtract);
-  }
+  if (!image.ChangeDirectory(DirectoryMove::Enter, item.nodeIndex)) return false;
+  ExtractVisitor visitor(run, image, method, overwriteExtract,
+                         ExtractVisitor::DirectoryTarget(image, item, target, method));
+  WalkTree(image, visitor);
   return true;
 }
+
+// Sums the sizes of the files below a directory.
+class ByteCounter : public TreeVisitor {
+public:
+  Next Item(const ListEntry& item) override {
+    if (item.isDirectory) return Next::Enter;
+    bytes += item.size;
+    return Next::Continue;
+  }
+  std::uint32_t bytes = 0;
+};
 
 std::uint32_t ItemBytes(FatVolume& image, const ListEntry& item, bool countDirectories) {
   if (!item.isDirectory) return item.size;
@@ -215,27 +271,32 @@ ProgressRequest ExtractProgress() { return {ProgressKind::File, LoadText(kTxtExt
 
 void CreateHostDirectory(const std::string& path) { EnsureDirectory(path); }
 
-bool ExtractNode(FatVolume& image, std::uint16_t index, const std::string& target, std::string* hostPath) {
+Status ExtractNode(FatVolume& image, std::uint16_t index, const std::string& target, std::string* hostPath) {
   if (hostPath) hostPath->clear();
-  if (!image.EnsureTree() || index >= image.currentNodeCount()) return false;
+  if (!image.EnsureTree() || index >= image.currentNodeCount()) return Status::Fail(Cause::NoImage);
   const DirNode& node = (*image.currentNodes)[index];
   CopyBuffer buffer;
-  if (!buffer.Allocate(image.clusterBytes)) return false;
+  if (!buffer.Allocate(image.clusterBytes)) return Status::Host(ENOMEM, {});
   const std::string path = JoinPath(target, HostNameForEntry(node.name.data(), node.ext.data(), image.codePage));
   if (hostPath) *hostPath = path;
+  std::string imagePath;
+  image.GetCurrentPath(imagePath);
+  if (imagePath != "\\") imagePath += '\\';
+  imagePath = OemToUtf8(imagePath + DisplayName(node.name.data(), node.ext.data()), image.codePage);
   HostFile file;
-  return file.Open(path) && CopyChain(image, node, buffer, file) && file.Finish(node.date, node.time);
+  Status result = file.Open(path);
+  if (result) result = CopyChain(image, node, imagePath, buffer, file);
+  if (result) result = file.Finish(node.date, node.time);
+  return result;
 }
 
 std::uint32_t DirectoryBytes(FatVolume& image, const ListEntry& item) {
-  if (!IsWalkable(item) || !image.EnsureTree()) return 0;
+  if (!IsWalkableDirectory(item) || !image.EnsureTree()) return 0;
   KeepCurrentDirectory keep(image);
-  std::vector<ListEntry> list;
-  if (!image.ChangeDirectory(DirectoryMove::Enter, item.nodeIndex) || !image.FillListEntries(kSortDiskOrder, list))
-    return 0;
-  std::uint32_t sum = 0;
-  for (const ListEntry& child : list) sum += ItemBytes(image, child, true);
-  return sum;
+  if (!image.ChangeDirectory(DirectoryMove::Enter, item.nodeIndex)) return 0;
+  ByteCounter counter;
+  WalkTree(image, counter);
+  return counter.bytes;
 }
 
 bool ExtractItem(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target,
@@ -262,10 +323,10 @@ TransferOutcome ExtractEntries(UserInterface& ui, FatVolume& image, std::vector<
       anySelected = true;
     }
   }
-  TransferRun run{ui, &progress, anySelected ? selectedBytes : allBytes};
+  TransferRun run(ui, &progress, anySelected ? selectedBytes : allBytes);
   bool ask = overwriteExtract;
   for (const ListEntry& item : items) {
-    if (run.stop) break;
+    if (run.Stopped()) break;
     if (anySelected && !item.selected) continue;
     ExtractItem(run, image, item, target, method, ask, overwriteExtract);
   }
@@ -280,10 +341,10 @@ TransferOutcome ExtractWholeImage(UserInterface& ui, FatVolume& image, const std
   if (!image.ChangeDirectory(DirectoryMove::Root) || !image.FillListEntries(kSortDiskOrder, list)) return {};
   BusyMode busy(ui);
   ProgressBox progress(ui, ExtractProgress());
-  TransferRun run{ui, &progress};
+  TransferRun run(ui, &progress);
   for (const ListEntry& item : list) run.total += ItemBytes(image, item, true);
   for (const ListEntry& item : list) {
-    if (run.stop) break;
+    if (run.Stopped()) break;
     ExtractItem(run, image, item, target, ExtractMethod::Create, ask, overwriteExtract);
   }
   return run.Outcome();

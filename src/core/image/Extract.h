@@ -21,7 +21,8 @@ void CreateHostDirectory(const std::string& path);
 // is complete (a symbolic link is replaced, not written through); a failed copy
 // leaves no new file behind. hostPath (may be null) receives the host path as
 // soon as the file is about to be created; it stays empty for earlier failures.
-bool ExtractNode(FatVolume& image, std::uint16_t index, const std::string& target, std::string* hostPath);
+// A failure says whether the image is damaged or the host refused.
+Status ExtractNode(FatVolume& image, std::uint16_t index, const std::string& target, std::string* hostPath);
 
 // The bytes of every file below a directory item ("." and ".." not followed).
 std::uint32_t DirectoryBytes(FatVolume& image, const ListEntry& item);
@@ -29,8 +30,8 @@ std::uint32_t DirectoryBytes(FatVolume& image, const ListEntry& item);
 // One item (file or directory) of the current directory. `ask` is the caller's
 // ask flag (in/out); `overwriteExtract` is the setting each walked directory's
 // own ask flag starts from. False when the item was skipped, failed or
-// cancelled (cancel sets run.stop); directories whose name starts with "."
-// are never walked.
+// cancelled; failures are counted and shown through the run, a cancel stops
+// it; "." and ".." are never walked.
 bool ExtractItem(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target,
                  ExtractMethod method, bool& ask, bool overwriteExtract);
 

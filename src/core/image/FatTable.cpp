@@ -132,7 +132,8 @@ bool FatVolume::WriteCluster(std::uint16_t n, const std::uint8_t* source, std::u
 
 bool FatVolume::ChainClusters(std::uint16_t first, std::vector<std::uint16_t>& clusters) {
   clusters.clear();
-  if (!LoadFat()) return false;
+  // A chain starts in the data area; an end mark or free entry is no start.
+  if (!LoadFat() || !IsDataCluster(first)) return false;
   for (std::uint16_t c = first; c < kFatChainEnd; c = GetFatEntry(c)) {
     // A chain longer than the volume has clusters loops.
     if (!IsDataCluster(c) || clusters.size() >= dataClusters) return false;

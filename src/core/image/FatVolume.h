@@ -5,6 +5,7 @@
 
 #include "image/BootSectorLayout.h"
 #include "image/DirEntry.h"
+#include "shell/Status.h"
 
 #include <array>
 #include <cstdint>
@@ -22,8 +23,28 @@ inline constexpr std::uint16_t kFatChainEnd = 0xFFF0;  // first value that ends 
 inline constexpr std::uint16_t kFatEndMark = 0xFFFF;   // what we write as end of chain
 // Up to this many clusters the table is 12-bit on disk.
 inline constexpr std::uint32_t kMaxFat12Clusters = 4079;
+// DOS paths end at 64 characters, some 30 levels; deeper trees are damaged.
+inline constexpr unsigned kMaxDirectoryDepth = 256;
+// A directory holds at most this many entries (positions are 16-bit).
+inline constexpr std::uint32_t kMaxDirectoryEntries = 65536;
 
 class UserInterface;
+
+// Where a parameter block puts the parts of its volume, in bytes.
+struct BootLayout {
+  std::uint32_t fatStart = 0;
+  std::uint32_t fatBytes = 0;
+  std::uint32_t fatCount = 0;
+  std::uint32_t rootStart = 0;
+  std::uint32_t rootEntries = 0;
+  std::uint32_t dataStart = 0;
+  std::uint32_t clusterBytes = 0;
+  std::uint32_t diskClusters = 0;   // total sectors / sectors per cluster
+  std::uint32_t dataClusters = 0;   // whole clusters from dataStart to the volume's end
+};
+// Reads the parameter block of a boot sector's first kHeadBytes bytes.
+// Returns 0, or the text saying why it describes no FAT12 volume.
+int BootLayoutProblem(const std::uint8_t* head, BootLayout* out = nullptr);
 
 enum class DirectoryMove { Root, Parent, Enter };
 
@@ -53,7 +74,7 @@ public:
   bool ParseBootSector();
   std::uint32_t ClusterSize();
   std::uint32_t TotalBytes();
-  std::uint32_t DeclaredImageBytes() const;  // bytes per sector x 16-bit total (after parsing)
+  std::uint32_t DeclaredImageBytes() const;  // bytes per sector x total sectors (after parsing)
   std::uint16_t SectorsPerTrack() const { return boot::Get16(bootHead.data(), boot::kSectorsPerTrack); }
   std::uint16_t Heads() const { return boot::Get16(bootHead.data(), boot::kHeads); }
 
@@ -101,27 +122,30 @@ public:
   // The label, 11 characters space padded; false when the root holds none.
   bool GetVolumeLabel(std::string& out);
   // Builds the nodes of one directory from the maxEntries raw entries of its
-  // buffer, up to the end mark; with recurse, every subdirectory below it too.
-  bool BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
-                      bool recurse, std::unique_ptr<NodeArray>& out);
+  // buffer, up to the end mark; with recurse, every subdirectory below it
+  // too. `firstCluster` is where those entries are (0 for the root).
+  Status BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
+                        std::uint16_t firstCluster, bool recurse, std::unique_ptr<NodeArray>& out);
   // --- directory updates (current directory) -------------------------------
   // Room for one more entry: kNoRoom, kRoomAfterGrowing (a full subdirectory
   // that can take one more cluster) or kFreeSlot.
   int DirectoryRoom();
   // Writes a 32-byte entry into the first free slot, growing a subdirectory
-  // by a cluster when it has none; returns the room status used.
-  int AddDirEntry(const std::uint8_t* entry);
-  // Marks deleted the entry of this 8.3 name and the long-name entries that
-  // belong to it.
-  bool DeleteDirEntry(const std::uint8_t* name8, const std::uint8_t* ext3);
+  // by a cluster when it has none; returns the room status used (kNoRoom
+  // when nothing was written) and, in slot, where the entry went.
+  int AddDirEntry(const std::uint8_t* entry, std::uint32_t* slot = nullptr);
+  // Marks deleted the entry of this node of the current directory and the
+  // long-name entries that belong to it. Fails, changing nothing, when the
+  // entry is not where the tree says.
+  Status DeleteDirEntry(const DirNode& node);
   // Whether a new file of `size` bytes and its entry fit.
   bool HasRoomFor(std::uint32_t size);
   // Keep the tree in step after AddDirEntry / DeleteDirEntry.
   bool AppendNode(DirNode node);
   void RemoveNode(std::uint16_t index);
 
-  // Why the last tree build failed ("" when it did not).
-  const std::string& TreeError() const { return treeError_; }
+  // Why the last tree build failed (success when it did not).
+  const Status& TreeStatus() const { return treeStatus_; }
 
   // --- the record ------------------------------------------------------------
   bool fatLoaded = false;
@@ -173,9 +197,10 @@ private:
   bool ReadCurrentDirectory(RawDirectory& dir);
   bool WriteCurrentDirectory(const RawDirectory& dir);
   void AdvanceFreeHint();
-  bool BuildNodes(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
-                  bool recurse, std::vector<bool>& visited, unsigned depth, std::unique_ptr<NodeArray>& out);
-  std::string treeError_;
+  struct TreeBuild;
+  Status BuildNodes(TreeBuild& build, const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
+                    std::uint16_t firstCluster, unsigned depth, std::unique_ptr<NodeArray>& out);
+  Status treeStatus_;
 };
 
 // Puts the current directory back as it was, for walks through the tree.

@@ -14,8 +14,8 @@ bool FatNameCanHold(unsigned char c) {
   return std::strchr("\"*+,./:;<=>?[\\]| ", c) == nullptr;
 }
 
-// Upper case of a code-page byte, when the page holds it (é -> É in 437;
-// â stays, 437 has no Â).
+}  // namespace
+
 char UpperOem(char c, int codePage) {
   const unsigned char u = static_cast<unsigned char>(c);
   if (u >= 'a' && u <= 'z') return static_cast<char>(u - 'a' + 'A');
@@ -29,8 +29,6 @@ char UpperOem(char c, int codePage) {
   const std::string back = Utf8ToOem(upper, codePage, '\0');
   return back.size() == 1 && back[0] != '\0' ? back[0] : c;
 }
-
-}  // namespace
 
 ShortName ShortNameForHost(std::string_view hostPath, int codePage) {
   const std::size_t slash = hostPath.rfind('/');

@@ -3,6 +3,7 @@
 #include "image/BootSectorLayout.h"
 #include "image/DosDateTime.h"
 #include "image/FatVolume.h"
+#include "image/EntryNames.h"
 #include "image/HostNames.h"
 #include "shell/CodePage.h"
 #include "shell/TextIds.h"
@@ -32,37 +33,45 @@ const std::uint8_t kDotDot[11] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '
 
 }  // namespace
 
-bool DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt) {
-  if (!image.EnsureTree() || !image.currentNodes || image.currentNodes->empty()) return false;
+Status DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt) {
+  const std::string name = OemToUtf8(DisplayName(name8, ext3), image.codePage);
+  if (!image.EnsureTree() || !image.currentNodes) return Status::Fail(Cause::NoImage);
   const int index = image.FindNode(name8, ext3);
-  if (index < 0) return false;
+  if (index < 0) return Status::Fail(Cause::NotFound, name);
   const DirNode& node = (*image.currentNodes)[index];
-  if (node.IsDot() || node.IsDotDot()) return false;
-  if (node.IsDirectory() && node.childCount() > 2) return false;
-  if (!doIt) return true;
-  if (!image.DeleteDirEntry(name8, ext3)) {
-    // The tree did not match the disk; the node and its clusters go all the same.
+  if (node.IsDotEntry()) return Status::Fail(Cause::NotFound, name);
+  if (node.IsDirectory() && node.children && !node.children->HoldsOnlyDots())
+    return Status::Fail(Cause::NotEmpty, name);
+  if (!doIt) return Status();
+  // The entry goes first: when it is not where the tree says, nothing is freed.
+  if (Status gone = image.DeleteDirEntry(node); !gone) {
     if (UserInterface* ui = image.userInterface()) ui->Message("Internal delerror", "", Buttons::Ok, Icon::None);
+    return gone;
   }
-  if (node.cluster != 0) image.FreeChain(node.cluster);
+  // A directory entry the tree does not follow ("." or ".." out of place)
+  // names clusters of another directory: they stay.
+  const bool owned = !node.IsDirectory() || node.children;
+  if (node.cluster != 0 && owned) image.FreeChain(node.cluster);
   image.RemoveNode(static_cast<std::uint16_t>(index));
-  return true;
+  return Status();
 }
 
-bool DeleteByHostName(FatVolume& image, const std::string& hostPath) {
+Status DeleteByHostName(FatVolume& image, const std::string& hostPath) {
   const ShortName n = ShortNameForHost(hostPath, image.codePage);
   return DeleteEntry(image, n.name.data(), n.ext.data(), true);
 }
 
-bool MakeDirectory(FatVolume& image, const std::string& name) {
-  if (!image.HasRoomFor(64)) return false;
-  const std::uint16_t added = image.FirstFreeCluster();
-  if (added == 0) return false;
-  const NodeArray& current = *image.currentNodes;
-  const bool inRoot = image.currentNodes == image.rootNodes.get();
-  const std::uint16_t parent = (!inRoot && !current.empty() && current[0].IsDot()) ? current[0].cluster : 0;
+Status MakeDirectory(FatVolume& image, const std::string& name) {
+  if (!image.EnsureTree() || !image.currentNodes) return Status::Fail(Cause::NoImage);
   const ShortName n = ShortNameForHost(name, image.codePage);
-  if (image.FindNode(n.name.data(), n.ext.data()) >= 0) return false;
+  const std::string shown = OemToUtf8(DisplayName(n.name.data(), n.ext.data()), image.codePage);
+  if (image.FindNode(n.name.data(), n.ext.data()) >= 0) return Status::Fail(Cause::NameTaken, shown);
+  const int room = image.DirectoryRoom();
+  if (room == kNoRoom) return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
+  if (!image.HasRoomFor(64)) return Status::Fail(Cause::ImageFull);
+  const std::uint16_t added = image.FirstFreeCluster();
+  if (added == 0) return Status::Fail(Cause::ImageFull);
+  const std::uint16_t parent = image.currentNodes->firstCluster;
 
   const DosDateTime now = CurrentDosDateTime();
   std::vector<std::uint8_t> block = Entry(kDot, kDot + 8, attr::kDirectory, now, added);
@@ -72,32 +81,78 @@ bool MakeDirectory(FatVolume& image, const std::string& name) {
   const auto newEntry = Entry(n.name.data(), n.ext.data(), attr::kDirectory, now, added);
 
   image.SetFatEntry(added, kFatEndMark);
+  std::uint32_t slot = 0;
   if (!image.WriteCluster(added, block.data(), static_cast<std::uint32_t>(block.size()), true) ||
-      !image.WriteFat() || image.AddDirEntry(newEntry.data()) == kNoRoom) {
+      !image.WriteFat() || image.AddDirEntry(newEntry.data(), &slot) == kNoRoom) {
     image.FreeChain(added);
-    return false;
+    return Status::Fail(Cause::ImageFull);
   }
   DirNode node = EntryToNode(newEntry.data());
-  if (!image.BuildNodeArray(block.data(), 2, image.currentNodes, true, node.owned)) return false;
-  return image.AppendNode(std::move(node));
+  node.slot = slot;
+  if (Status built = image.BuildNodeArray(block.data(), 2, image.currentNodes, added, false, node.children); !built)
+    return built;
+  image.AppendNode(std::move(node));
+  return Status();
 }
 
-bool SetVolumeLabel(FatVolume& image, const std::optional<std::string>& label) {
-  if (!image.EnsureTree()) return false;
+namespace {
+
+// Characters DOS and checkers refuse in a label.
+bool LabelRefuses(unsigned char c) { return c < 0x20 || c == 0x7F || std::strchr("*?.\"/\\[]:;|=,+<>", c); }
+
+std::uint8_t LabelChecksum(const std::uint8_t* e) {
+  std::uint8_t sum = 0;
+  for (int i = 0; i < 11; ++i) sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + e[i]);
+  return sum;
+}
+
+}  // namespace
+
+Status LabelBytes(const std::string& label, int codePage, std::array<std::uint8_t, 11>& out) {
+  out.fill(' ');
+  const std::string oem = Utf8ToOem(label, codePage, '\0');
+  std::string refused;
+  for (std::size_t i = 0; i < oem.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(oem[i]);
+    if (c == 0 || LabelRefuses(c)) refused += c == 0 ? std::string("?") : std::string(1, static_cast<char>(c));
+  }
+  if (!refused.empty())
+    return Status::Fail(Cause::InvalidName, label, FormatTextId(kTxtLabelCannotHold, {OemToUtf8(refused, codePage)}));
+  if (oem.size() > out.size())
+    return Status::Fail(Cause::InvalidName, label, FormatTextId(kTxtLabelCannotHold, {std::to_string(oem.size())}));
+  for (std::size_t i = 0; i < oem.size(); ++i) out[i] = static_cast<std::uint8_t>(UpperOem(oem[i], codePage));
+  return Status();
+}
+
+bool LabelCanHold(const std::string& character, int codePage) {
+  const std::string oem = Utf8ToOem(character, codePage, '\0');
+  return oem.size() == 1 && oem[0] != '\0' && !LabelRefuses(static_cast<unsigned char>(oem[0]));
+}
+
+Status SetVolumeLabel(FatVolume& image, const std::optional<std::string>& label) {
+  if (!image.EnsureTree()) return Status::Fail(Cause::NoImage);
   std::array<std::uint8_t, 11> text;
   text.fill(' ');
   if (label) {
-    const std::string oem = Utf8ToOem(*label, image.codePage, '_');
-    std::memcpy(text.data(), oem.data(), std::min<std::size_t>(oem.size(), 11));
+    if (Status valid = LabelBytes(*label, image.codePage, text); !valid) return valid;
   }
   std::vector<std::uint8_t> root(image.rootEntries * entry::kSize, 0);
-  if (!image.ReadBytes(image.rootStart, static_cast<std::uint32_t>(root.size()), root.data())) return false;
+  if (!image.ReadBytes(image.rootStart, static_cast<std::uint32_t>(root.size()), root.data()))
+    return Status::Fail(Cause::NoImage);
   for (std::uint32_t i = 0; i < image.rootEntries; ++i) {
     std::uint8_t* e = root.data() + i * entry::kSize;
     if (e[0] == entry::kEnd) break;
     // Long-name entries carry the label bit too; they are not labels.
-    if (e[0] != entry::kDeleted && (e[entry::kAttr] & attr::kVolumeLabel) && e[entry::kAttr] != attr::kLongName)
-      e[0] = entry::kDeleted;
+    if (e[0] == entry::kDeleted || !(e[entry::kAttr] & attr::kVolumeLabel) || e[entry::kAttr] == attr::kLongName)
+      continue;
+    // A label's long-name entries stand before it, as a file's do.
+    const std::uint8_t sum = LabelChecksum(e);
+    e[0] = entry::kDeleted;
+    for (std::uint32_t j = i; j-- > 0;) {
+      std::uint8_t* l = root.data() + j * entry::kSize;
+      if (l[entry::kAttr] != attr::kLongName || l[0] == entry::kDeleted || l[13] != sum) break;
+      l[0] = entry::kDeleted;
+    }
   }
   image.hasLabel = false;
   image.volumeLabel.fill(' ');
@@ -109,15 +164,18 @@ bool SetVolumeLabel(FatVolume& image, const std::optional<std::string>& label) {
   auto writeBootLabel = [&](const std::uint8_t* eleven) {
     return !extended || image.WriteBytes(boot::kVolumeLabel, 11, eleven);
   };
+  const Status written = Status::Fail(Cause::ImageFull);
 
   if (!label) {
     return image.WriteBytes(image.rootStart, static_cast<std::uint32_t>(root.size()), root.data()) &&
-           writeBootLabel(reinterpret_cast<const std::uint8_t*>("NO NAME    "));
+                   writeBootLabel(reinterpret_cast<const std::uint8_t*>("NO NAME    "))
+               ? Status()
+               : written;
   }
   std::uint32_t slot = image.rootEntries;
   for (std::uint32_t i = 0; i < image.rootEntries && slot == image.rootEntries; ++i)
     if (root[i * entry::kSize] == entry::kDeleted || root[i * entry::kSize] == entry::kEnd) slot = i;
-  if (slot == image.rootEntries) return false;
+  if (slot == image.rootEntries) return Status::Fail(Cause::DirectoryFull);
   if (root[slot * entry::kSize] == entry::kEnd && slot + 1 < image.rootEntries)
     root[(slot + 1) * entry::kSize] = entry::kEnd;
   const auto e = Entry(text.data(), text.data() + 8, attr::kVolumeLabel, CurrentDosDateTime(), 0);
@@ -126,7 +184,7 @@ bool SetVolumeLabel(FatVolume& image, const std::optional<std::string>& label) {
                   writeBootLabel(text.data());
   image.hasLabel = ok;
   if (ok) image.volumeLabel = text;
-  return ok;
+  return ok ? Status() : written;
 }
 
 DeleteOutcome DeleteEntries(UserInterface& ui, FatVolume& image, const std::vector<ListEntry>& items,
@@ -145,10 +203,15 @@ DeleteOutcome DeleteEntries(UserInterface& ui, FatVolume& image, const std::vect
     unsigned long bytes = 0;
     for (const ListEntry& e : shown) bytes += e.size;
     const std::string question = FormatTextId(kTxtConfirmDeleteFiles, {static_cast<unsigned long>(shown.size()), bytes});
-    if (ui.Message(question, LoadText(kTxtDelete), Buttons::YesNo, Icon::None) != Answer::Yes)
-      return DeleteOutcome::Declined;
+    if (ui.Confirm(question, LoadText(kTxtDelete)) != Answer::Yes) return DeleteOutcome::Declined;
   }
-  for (const ListEntry* t : targets) DeleteEntry(image, t->rawName.data(), t->rawExt.data(), true);
+  for (const ListEntry* t : targets) {
+    if (Status gone = DeleteEntry(image, t->rawName.data(), t->rawExt.data(), true); !gone) {
+      const std::string name = OemToUtf8(t->displayName, image.codePage);
+      ui.Message(FormatTextId(kTxtCannotDelete, {name}) + "\n" + gone.Text(), "", Buttons::Ok, Icon::Error);
+      return DeleteOutcome::Failed;
+    }
+  }
   return DeleteOutcome::Deleted;
 }
 

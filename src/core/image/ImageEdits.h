@@ -2,7 +2,9 @@
 // Deleting entries, creating directories and the volume label.
 
 #include "image/DirEntry.h"
+#include "shell/Status.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,21 +16,30 @@ class FatVolume;
 class UserInterface;
 
 // Deletes a file or an empty directory of the current directory; with
-// doIt false only answers whether it could.
-bool DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt);
+// doIt false only answers whether it could. Nothing changes on failure.
+Status DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt);
 // Deletes the entry a host path's name maps to.
-bool DeleteByHostName(FatVolume& image, const std::string& hostPath);
+Status DeleteByHostName(FatVolume& image, const std::string& hostPath);
 // Creates a subdirectory of the current directory, named as a host name maps.
-bool MakeDirectory(FatVolume& image, const std::string& name);
-// Sets the label (UTF-8, at most 11 characters in the image's code page) or,
-// without one, removes it.
-bool SetVolumeLabel(FatVolume& image, const std::optional<std::string>& label);
+Status MakeDirectory(FatVolume& image, const std::string& name);
 
-enum class DeleteOutcome { Deleted, NonEmptyDirectory, Declined, Nothing };
+// The 11 label bytes for a label typed by a person (UTF-8): letters upper
+// case, blanks padding. Characters DOS refuses in a label (* ? . " / \ [ ] :
+// ; | = , + < > and control characters), characters the code page lacks and
+// more than 11 characters are refused.
+Status LabelBytes(const std::string& label, int codePage, std::array<std::uint8_t, 11>& out);
+// Whether a label may hold this character (UTF-8, one character).
+bool LabelCanHold(const std::string& character, int codePage);
+// Sets the label or, without one, removes it; the old label's entries and
+// their long-name entries go, and the boot sector's copy follows.
+Status SetVolumeLabel(FatVolume& image, const std::optional<std::string>& label);
+
+enum class DeleteOutcome { Deleted, NonEmptyDirectory, Declined, Nothing, Failed };
 // Deletes the given items of the current list ("." names are never
 // deleted): every one is tried first and a non-empty directory refuses them
 // all; with `ask`, a Yes/No question names the count and bytes of `shown`
-// (the entries the status bar counts).
+// (the entries the status bar counts). A deletion that fails is shown and
+// ends the run (Failed).
 DeleteOutcome DeleteEntries(UserInterface& ui, FatVolume& image, const std::vector<ListEntry>& items,
                             const std::vector<ListEntry>& shown, bool ask);
 

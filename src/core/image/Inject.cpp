@@ -2,7 +2,9 @@
 
 #include "image/DosDateTime.h"
 #include "image/FatVolume.h"
+#include "image/EntryNames.h"
 #include "image/HostNames.h"
+#include "shell/CodePage.h"
 #include "image/ImageEdits.h"
 #include "shell/PathUtils.h"
 #include "shell/TextIds.h"
@@ -49,40 +51,38 @@ struct FdCloser {
   }
 };
 
-// Reads exactly `length` bytes unless the file ends or fails first.
-bool ReadFully(int fd, std::uint8_t* buffer, std::size_t length) {
+// Reads exactly `length` bytes; a file that ends early changed under us.
+Status ReadFully(int fd, std::uint8_t* buffer, std::size_t length, const std::string& path) {
   while (length > 0) {
     const ssize_t n = ::read(fd, buffer, length);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) return Status::Host(n < 0 ? errno : EIO, path);
     buffer += n;
     length -= static_cast<std::size_t>(n);
   }
-  return true;
+  return Status();
 }
 
 std::string FileName(const std::string& path) { return path.substr(FileNamePart(path)); }
 
 }  // namespace
 
-bool InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& size, bool& full) {
-  full = false;
+Status InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& size) {
   size = 0;
   struct stat st{};
-  if (!image.EnsureTree() || !FindHostFile(hostPath, st)) return false;
-  if (static_cast<std::uint64_t>(st.st_size) > UINT32_MAX) {
-    full = true;
-    return false;
-  }
+  if (!image.EnsureTree()) return Status::Fail(Cause::NoImage);
+  if (stat(hostPath.c_str(), &st) != 0) return Status::Host(errno, hostPath);
+  if (!S_ISREG(st.st_mode)) return Status::Fail(Cause::NotFound, hostPath);
+  if (static_cast<std::uint64_t>(st.st_size) > UINT32_MAX) return Status::Fail(Cause::ImageFull);
   size = static_cast<std::uint32_t>(st.st_size);
-  if (!image.HasRoomFor(size)) {
-    full = true;
-    return false;
-  }
-  FdCloser file{::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) return false;
   const ShortName n = ShortNameForHost(hostPath, image.codePage);
-  if (image.FindNode(n.name.data(), n.ext.data()) >= 0) return false;
+  if (image.FindNode(n.name.data(), n.ext.data()) >= 0)
+    return Status::Fail(Cause::NameTaken, OemToUtf8(DisplayName(n.name.data(), n.ext.data()), image.codePage));
+  const int room = image.DirectoryRoom();
+  if (room == kNoRoom) return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
+  if (!image.HasRoomFor(size)) return Status::Fail(Cause::ImageFull);
+  FdCloser file{::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return Status::Host(errno, hostPath);
 
   std::uint8_t e[entry::kSize] = {};
   std::memcpy(e + entry::kName, n.name.data(), 8);
@@ -97,34 +97,38 @@ bool InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& si
   const std::uint32_t perRead = std::max<std::uint32_t>(1, 65536 / clusterBytes - 1);
   std::vector<std::uint8_t> buffer(std::size_t{perRead} * clusterBytes);
   std::vector<std::uint16_t> taken;
+  auto release = [&](Status why) {
+    // A file that could not be copied whole leaves no clusters behind.
+    for (std::uint16_t c : taken) image.SetFatEntry(c, kFatFree);
+    image.WriteFat();
+    return why;
+  };
   std::uint32_t remaining = size;
-  bool ok = true;
-  while (ok && remaining > 0) {
+  while (remaining > 0) {
     const std::uint32_t chunk = std::min<std::uint32_t>(perRead * clusterBytes, remaining);
-    ok = ReadFully(file.fd, buffer.data(), chunk);
-    for (std::uint32_t pos = 0; ok && pos < chunk; pos += clusterBytes) {
+    if (Status read = ReadFully(file.fd, buffer.data(), chunk, hostPath); !read) return release(read);
+    for (std::uint32_t pos = 0; pos < chunk; pos += clusterBytes) {
       const std::uint16_t c = image.FirstFreeCluster();
-      ok = c != 0 && image.SetFatEntry(c, kFatEndMark);
-      if (!ok) break;
+      if (c == 0 || !image.SetFatEntry(c, kFatEndMark)) return release(Status::Fail(Cause::ImageFull));
       if (!taken.empty()) image.SetFatEntry(taken.back(), c);
       taken.push_back(c);
-      ok = image.WriteCluster(c, buffer.data() + pos, std::min(clusterBytes, chunk - pos), false);
+      if (!image.WriteCluster(c, buffer.data() + pos, std::min(clusterBytes, chunk - pos), false))
+        return release(Status::Fail(Cause::ImageFull));
     }
     remaining -= chunk;
   }
-  if (!ok) {
-    // A file that could not be read whole leaves no clusters behind.
-    for (std::uint16_t c : taken) image.SetFatEntry(c, kFatFree);
-    image.WriteFat();
-    return false;
-  }
   if (!taken.empty()) boot::Put16(e, entry::kCluster, taken.front());
-  if (!image.WriteFat() || image.AddDirEntry(e) == kNoRoom) {
-    for (std::uint16_t c : taken) image.SetFatEntry(c, kFatFree);
-    image.WriteFat();
-    return false;
-  }
-  return image.AppendNode(EntryToNode(e));
+  std::uint32_t slot = 0;
+  if (!image.WriteFat() || image.AddDirEntry(e, &slot) == kNoRoom) return release(Status::Fail(Cause::ImageFull));
+  DirNode node = EntryToNode(e);
+  node.slot = slot;
+  image.AppendNode(std::move(node));
+  return Status();
+}
+
+std::string InjectFailureText(const std::string& hostPath, const Status& why) {
+  if (why.cause() == Cause::ImageFull) return FormatTextId(kTxtCannotInjectImageFull, {hostPath});
+  return Explain(FormatTextId(kTxtCannotInjectFile, {hostPath}), why);
 }
 
 bool CanReplace(FatVolume& image, const std::string& hostPath, std::uint32_t& oldSize) {
@@ -149,40 +153,47 @@ bool InjectHostFile(TransferRun& run, FatVolume& image, const std::string& hostP
   if (CanReplace(image, hostPath, oldSize)) {
     Answer answer = Answer::Yes;
     if (ask) {
-      answer = run.ui.AskYesAllNoCancel(FormatTextId(kTxtReplaceFile, {FileName(hostPath)}),
-                                        LoadText(kTxtInject2));
+      ReplaceQuestion question;
+      question.text = FormatTextId(kTxtReplaceFile, {FileName(hostPath)});
+      question.caption = LoadText(kTxtInject2);
+      question.file = FileName(hostPath);
+      answer = run.ui.AskReplaceInImage(question);
       if (answer == Answer::All) ask = false;
     }
-    if (answer == Answer::Cancel) return false;
+    if (answer == Answer::Cancel) {
+      run.Stop();
+      return false;
+    }
     if (answer == Answer::No) {
       run.Advance(oldSize);
       return true;
     }
-    DeleteByHostName(image, hostPath);
+    if (Status gone = DeleteByHostName(image, hostPath); !gone) {
+      run.Failed(InjectFailureText(hostPath, gone), hostPath, Icon::Warning);
+      return !run.Stopped();
+    }
   }
   std::uint32_t size = 0;
-  bool full = false;
-  const bool injected = InjectFile(image, hostPath, size, full);
+  const Status injected = InjectFile(image, hostPath, size);
   run.Advance(size);
   if (injected) {
     ++run.done;
     return true;
   }
-  ++run.failed;
-  const std::string text = FormatTextId(full ? kTxtCannotInjectImageFull : kTxtCannotInjectFile, {hostPath});
-  return run.ui.Message(text, "", Buttons::OkCancel, Icon::Warning) == Answer::Ok;
+  run.Failed(InjectFailureText(hostPath, injected), hostPath, Icon::Warning);
+  return !run.Stopped();
 }
 
 namespace {
 
 using DirectoryId = std::pair<dev_t, ino_t>;
 
+bool InjectContents(TransferRun& run, FatVolume& image, const std::string& path, const DirectoryId& id, bool& ask,
+                    std::vector<DirectoryId>& walking);
+
 // `walking` holds the host directories being walked, so a link back up is not followed.
-bool InjectTree(TransferRun& run, FatVolume& image, const std::string& hostPath, bool& ask,
+bool InjectTree(TransferRun& run, FatVolume& image, const std::string& path, bool& ask,
                 std::vector<DirectoryId>& walking) {
-  std::string path = hostPath;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (path.empty()) return true;
   struct stat self{};
   if (stat(path.c_str(), &self) != 0) return true;
   const DirectoryId id{self.st_dev, self.st_ino};
@@ -192,21 +203,28 @@ bool InjectTree(TransferRun& run, FatVolume& image, const std::string& hostPath,
   if (!image.EnsureTree()) return false;
   KeepCurrentDirectory back(image);
   if (!image.ChangeDirectoryByName(name)) {
-    if (!MakeDirectory(image, name)) {
-      run.ui.Message(FormatTextId(kTxtCannotCreateDirectory, {name}), "", Buttons::Ok, Icon::Warning);
-      return false;
-    }
-    if (!image.ChangeDirectoryByName(name)) {
-      run.ui.Message(name, name, Buttons::Ok, Icon::None);
-      return false;
+    Status made = MakeDirectory(image, name);
+    if (made && !image.ChangeDirectoryByName(name)) made = Status::Fail(Cause::NotFound, name);
+    if (!made) {
+      run.Failed(Explain(FormatTextId(kTxtCannotCreateDirectory, {name}), made), path, Icon::Warning);
+      return !run.Stopped();
     }
   }
+  return InjectContents(run, image, path, id, ask, walking);
+}
+
+// The files and directories inside a host directory, into the current one.
+bool InjectContents(TransferRun& run, FatVolume& image, const std::string& path, const DirectoryId& id, bool& ask,
+                    std::vector<DirectoryId>& walking) {
   std::vector<std::string> names;
-  if (DIR* dir = opendir(path.c_str())) {
-    while (const dirent* d = readdir(dir))
-      if (d->d_name[0] != '.') names.emplace_back(d->d_name);
-    closedir(dir);
+  DIR* dir = opendir(path.c_str());
+  if (!dir) {
+    run.Failed(Explain(FormatTextId(kTxtErrorReadingFile, {path}), Status::Host(errno, path)), path, Icon::Warning);
+    return !run.Stopped();
   }
+  while (const dirent* d = readdir(dir))
+    if (d->d_name[0] != '.') names.emplace_back(d->d_name);
+  closedir(dir);
   // The host lists in no useful order; names in byte order keep runs repeatable.
   std::sort(names.begin(), names.end());
   walking.push_back(id);
@@ -221,6 +239,18 @@ bool InjectTree(TransferRun& run, FatVolume& image, const std::string& hostPath,
   }
   walking.pop_back();
   return result;
+}
+
+// A directory named by ".", ".." or "/" stands for its contents, as "dir/."
+// does for cp: it has no name of its own to give a directory in the image.
+bool StandsForContents(const std::string& path) {
+  const std::string name = FileName(path);
+  return name.empty() || name == "." || name == "..";
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
 }
 
 void AddHostFiles(const std::string& path, HostFiles& files, std::vector<DirectoryId>& walking) {
@@ -245,8 +275,13 @@ void AddHostFiles(const std::string& path, HostFiles& files, std::vector<Directo
 }  // namespace
 
 bool InjectHostTree(TransferRun& run, FatVolume& image, const std::string& hostPath, bool& ask) {
+  const std::string path = WithoutTrailingSlashes(hostPath);
+  if (path.empty()) return true;
   std::vector<DirectoryId> walking;
-  return InjectTree(run, image, hostPath, ask, walking);
+  if (!StandsForContents(path)) return InjectTree(run, image, path, ask, walking);
+  struct stat self{};
+  if (stat(path.c_str(), &self) != 0) return true;
+  return InjectContents(run, image, path, {self.st_dev, self.st_ino}, ask, walking);
 }
 
 HostFiles CountHostFiles(const std::vector<std::string>& hostPaths) {
@@ -265,17 +300,17 @@ TransferOutcome InjectHostPaths(UserInterface& ui, FatVolume& image, const std::
   const auto bytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(files.bytes, UINT32_MAX));
   if (askFirst) {
     const std::string question = FormatTextId(kTxtConfirmInjectFiles, {files.count, static_cast<unsigned long>(bytes)});
-    if (ui.Message(question, LoadText(kTxtInject2), Buttons::YesNo, Icon::Question) != Answer::Yes) return result;
+    if (ui.Confirm(question, LoadText(kTxtInject2), Icon::Question) != Answer::Yes) return result;
   }
   BusyMode busy(ui);
   ProgressBox progress(ui, {ProgressKind::File, LoadText(kTxtInjectingFile), kInjectColour, ""});
-  TransferRun run{ui, &progress, bytes};
+  TransferRun run(ui, &progress, bytes);
   bool ask = askReplace;
   for (const std::string& path : hostPaths) {
     struct stat st{};
     const bool isDirectory = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     if (!(isDirectory ? InjectHostTree(run, image, path, ask) : InjectHostFile(run, image, path, ask))) {
-      run.stop = true;
+      run.Stop();
       break;
     }
   }

@@ -2,6 +2,7 @@
 // Injecting host files and host directory trees into the current directory.
 
 #include "image/TransferRun.h"
+#include "shell/Status.h"
 
 #include <cstdint>
 #include <string>
@@ -12,9 +13,12 @@ namespace kvx {
 class FatVolume;
 
 // Copies one host file into the current directory; never replaces an entry.
-// `size` gets the host file's size once it was found; `full` tells a
-// failure for lack of room.
-bool InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& size, bool& full);
+// `size` gets the host file's size once it was found. Nothing changes on
+// failure; the cause says whether the image or its root directory is full,
+// the name is taken or the host file cannot be read.
+Status InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& size);
+// What the person is told when a host file cannot be injected, and why.
+std::string InjectFailureText(const std::string& hostPath, const Status& why);
 // Whether an entry of the host file's 8.3 name exists here and the host file
 // would fit in its place; `oldSize` gets that entry's size.
 bool CanReplace(FatVolume& image, const std::string& hostPath, std::uint32_t& oldSize);
@@ -22,7 +26,8 @@ bool CanReplace(FatVolume& image, const std::string& hostPath, std::uint32_t& ol
 // failure messages; false means stop the run.
 bool InjectHostFile(TransferRun& run, FatVolume& image, const std::string& hostPath, bool& ask);
 // A host directory into the image directory of its name (created when
-// missing, merged when present); false means stop the run.
+// missing, merged when present); ".", ".." and "/" put their contents into
+// the current directory. False means stop the run.
 bool InjectHostTree(TransferRun& run, FatVolume& image, const std::string& hostPath, bool& ask);
 
 // The host files a run over these paths (files and directories) would see.

@@ -9,6 +9,7 @@
 #include "ui/UserInterface.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -55,39 +56,38 @@ BootSectorLocation FindBootSector(const std::string& path) {
   return where;
 }
 
-bool LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
-                   FatVolume& image) {
+Status LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
+                     FatVolume& image) {
   image.Clear();
-  const BootSectorLocation where = FindBootSector(path);
-  if (!where.found) return false;
   File file = OpenForReading(path);
-  if (!file) return false;
+  if (!file) return Status::Host(errno, path);
+  const BootSectorLocation where = FindBootSector(path);
+  if (!where.found) return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector));
 
   bool hookCalled = false;
   auto refresh = [&] {
     hookCalled = true;
     if (refreshView) refreshView();
   };
-  bool good = true;
+  Status result;
   std::uint32_t pos = 0;
   {
     BusyMode busy(ui);
     std::vector<std::uint8_t> buffer(kTransferBytes);
-    if (std::fseek(file.get(), where.headerLength, SEEK_SET) != 0) good = false;
-    std::size_t got = good ? std::fread(buffer.data(), 1, buffer.size(), file.get()) : 0;
-    if (got < boot::kHeadBytes || boot::Get16(buffer.data(), boot::kBytesPerSector) != 512) good = false;
-    if (got >= boot::kHeadBytes)
-      image.imageSize = std::uint32_t{boot::Get16(buffer.data(), boot::kBytesPerSector)} *
-                        boot::Get16(buffer.data(), boot::kTotalSectors16);
+    if (std::fseek(file.get(), where.headerLength, SEEK_SET) != 0) result = Status::Host(errno, path);
+    std::size_t got = result ? std::fread(buffer.data(), 1, buffer.size(), file.get()) : 0;
+    if (result && (got < boot::kHeadBytes || boot::Get16(buffer.data(), boot::kBytesPerSector) != 512))
+      result = Status::Fail(Cause::NotAnImage, path, LoadText(kTxtSectorsNot512));
+    if (got >= boot::kHeadBytes) image.imageSize = boot::DeclaredBytes(buffer.data());
 
     ProgressBox progress(ui, FileProgress(kTxtReadingImageFile, kLoadColour, path));
-    while (good && got > 0) {
+    while (result && got > 0) {
       if (image.imageSize != 0)
         progress.Report(static_cast<std::uint32_t>(std::uint64_t{pos} * 100 / image.imageSize), false);
       // A chunk the store cannot take would leave a hole in the image: stop.
       if (std::uint64_t{pos} + got > UINT32_MAX ||
           !image.WriteBytes(pos, static_cast<std::uint32_t>(got), buffer.data())) {
-        good = false;
+        result = Status::Host(ENOMEM, path);
         break;
       }
       if (!hookCalled && image.SystemAreaStored(pos + static_cast<std::uint32_t>(got))) {
@@ -98,16 +98,12 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
       got = std::fread(buffer.data(), 1, buffer.size(), file.get());
       ui.PumpMessages();
     }
-    if (std::ferror(file.get())) good = false;
+    if (result && std::ferror(file.get())) result = Status::Host(errno ? errno : EIO, path);
   }
   file.reset();
 
-  if (good) {
-    // Every cluster in use must lie within the bytes read.
-    const std::uint32_t end = UsedImageEnd(image);
-    good = end != 0 && end <= pos;
-  }
-  if (good) {
+  if (result) result = CheckImageEnd(image, path, pos);
+  if (result) {
     image.imagePresent = true;
     image.fileSystemReady = true;
     if (!hookCalled) refresh();
@@ -115,13 +111,24 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
     image.Clear();
     refresh();
   }
-  return good;
+  return result;
 }
 
-bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image, bool durable) {
-  if (!image.imagePresent) return false;
+Status CheckImageEnd(FatVolume& image, const std::string& path, std::uint64_t available) {
+  std::uint8_t head[boot::kHeadBytes];
+  image.ReadBytes(0, boot::kHeadBytes, head);
+  if (const int problem = BootLayoutProblem(head))
+    return Status::Fail(Cause::NotAnImage, path, FormatTextId(kTxtNoFat12Layout, {LoadText(problem)}));
+  // Every cluster in use must lie within the bytes read.
+  const std::uint32_t end = UsedImageEnd(image);
+  if (end == 0 || end > available) return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtFileShorterThanClusters));
+  return Status();
+}
+
+Status SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image, bool durable) {
+  if (!image.imagePresent) return Status::Fail(Cause::NoImage);
   AtomicFile file;
-  if (!file.Open(path)) return false;
+  if (!file.Open(path)) return Status::Host(file.error(), path);
   BusyMode busy(ui);
   // An image whose file system cannot be read is saved whole.
   const std::uint32_t truncated = truncate ? TruncatedImageSize(image) : 0;
@@ -143,7 +150,8 @@ bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, Fa
       ui.PumpMessages();
     }
   }
-  return complete && file.Commit(durable);
+  if (!complete || !file.Commit(durable)) return Status::Host(file.error(), path);
+  return Status();
 }
 
 std::uint32_t UsedImageEnd(FatVolume& image) {

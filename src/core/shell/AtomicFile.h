@@ -1,7 +1,11 @@
 #pragma once
-// Replacing a file safely: the new content goes to a temporary file beside
-// the target, which is renamed over the target only once it is complete. A
-// failure leaves the old file as it was and no temporary file behind.
+// Replacing a file safely. The new content normally goes to a temporary file
+// beside the target, which takes the target's place (rename) once complete,
+// with the old file's mode, owner and group. Where that would change the
+// file itself (it has other hard links, it belongs to someone we cannot give
+// a new file to, or its directory is not writable), the content is staged
+// first and then written over the old file in place, which is restored from
+// a copy if that write fails. Either way a failure leaves the old content.
 
 #include <cstddef>
 #include <string>
@@ -11,27 +15,35 @@ namespace kvx {
 class AtomicFile {
 public:
   AtomicFile() = default;
-  ~AtomicFile();  // discards an uncommitted temporary file
+  ~AtomicFile();  // discards what was not committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file for `target`. A target that is a symbolic
-  // link is replaced where the link points.
+  // Prepares the replacement of `target`. A target that is a symbolic link
+  // is replaced where the link points.
   bool Open(const std::string& target);
   // True when every byte was written.
   bool Write(const void* data, std::size_t length);
-  // Flushes to the disk and renames over the target. Without `durable` the
-  // flush is left to the caller (one sync after many files costs less).
+  // Flushes to the disk and puts the content in place. Without `durable`
+  // the flush is left to the caller (one sync after many files costs less).
   bool Commit(bool durable = true);
-  // Removes the temporary file.
+  // Drops the new content.
   void Discard();
   // errno of the first failure, 0 when none.
   int error() const { return error_; }
+  // Whether the old file is overwritten in place rather than replaced.
+  bool inPlace() const { return inPlace_; }
 
 private:
+  bool OpenInPlace();
+  bool CommitInPlace(bool durable);
+  bool Fail(int error);
+
   std::string target_;
-  std::string temp_;
-  int fd_ = -1;
+  std::string temp_;      // the temporary file beside the target (rename mode)
+  int fd_ = -1;           // where Write goes: the temporary or the staging file
+  int targetFd_ = -1;     // the old file, in place mode
+  bool inPlace_ = false;
   int error_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "shell/IncrementFileName.h"
 #include "shell/PathUtils.h"
 #include "shell/TextIds.h"
+#include "shell/Texts.h"
 #include "shell/WindowHelpers.h"
 
 #include <QApplication>
@@ -44,10 +45,10 @@ QString FullPath(const QString& path) {
 
 }  // namespace
 
-bool MainWindow::LoadInto(const QString& path) {
+Status MainWindow::LoadInto(const QString& path) {
   WaitCursor wait;
   image_.codePage = session_.settings.codePage;
-  const bool loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, image_);
+  Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, image_);
   if (image_.imagePresent) labelBox_->setEnabled(true);
   else RefreshView();
   return loaded;
@@ -86,7 +87,7 @@ void MainWindow::OpenImage() {
   imageDirectory_ = Q(DirectoryPart(S(path)));
   lastOpened_ = path;
 
-  const bool loaded = LoadInto(path);
+  const Status loaded = LoadInto(path);
   modified_ = false;
   savedCount_ = writtenCount_ = 0;
   if (loaded) {
@@ -99,7 +100,7 @@ void MainWindow::OpenImage() {
   RefreshView();
   // A small file would go to the batch assistant as an image list; until it
   // is there every failure is reported.
-  MessageBoxFormat(ui_, kTxtErrorReadingFile, 0, Buttons::Ok, Icon::Error, S(path));
+  ui_.Message(Explain(FormatTextId(kTxtErrorReadingFile, {S(path)}), loaded), "", Buttons::Ok, Icon::Error);
 }
 
 MainWindow::OpenResult MainWindow::OpenImageByName(const QString& path) {
@@ -156,7 +157,7 @@ bool MainWindow::SaveImageAsCommand() {
 }
 
 bool MainWindow::SaveImageAs(const QString& path) {
-  bool saved = false;
+  Status saved;
   {
     WaitCursor wait;
     saved = SaveImageFile(ui_, S(path), session_.settings.truncIma, image_);
@@ -167,7 +168,7 @@ bool MainWindow::SaveImageAs(const QString& path) {
     UpdateTitle();
     return true;
   }
-  MessageBoxFormat(ui_, kTxtErrorWritingFile, 0, Buttons::Ok, Icon::Error, S(path));
+  ui_.Message(Explain(FormatTextId(kTxtErrorWritingFile, {S(path)}), saved), "", Buttons::Ok, Icon::Error);
   imageState_ = ImageState::Untitled;
   imageName_.clear();
   UpdateTitle();

@@ -137,7 +137,7 @@ private:
   bool SaveImageAsCommand();
   void CloseImage();
   void OpenRecent(int command);
-  bool LoadInto(const QString& path);
+  Status LoadInto(const QString& path);
   void ChooseListFont();
   void ShowSplashOrInfo(bool info);
   void ShowAbout();

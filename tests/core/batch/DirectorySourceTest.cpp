@@ -73,7 +73,7 @@ TEST_F(Packing, ThreeMegabytesGiveThreeImagesAndA2MbFileIsReportedOnce) {
   EXPECT_EQ(Layout(), (std::vector<std::vector<std::string>>{
                           {"\\A1.BIN", "\\A2.BIN"}, {"\\A3.BIN", "\\A4.BIN"}, {"\\A5.BIN", "\\A6.BIN"}}));
   EXPECT_EQ(collector.images[1].at("\\A3.BIN"), std::string(500000, '3'));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"The file " + huge + " cannot be injected"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The file " + huge + " cannot be injected. The image is full."});
   EXPECT_EQ(ui.messages[0].buttons, Buttons::OkCancel);
   EXPECT_EQ(ui.messages[0].icon, Icon::Warning);
   EXPECT_EQ(ui.messages[0].caption, "");
@@ -171,7 +171,7 @@ TEST_F(Packing, CancelAtTheReportEndsTheRun) {
   Host("tree/c.txt", 10);
   ui.answers = {Answer::Cancel};
   EXPECT_FALSE(Pack(dir / "tree"));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"The file " + first + " cannot be injected"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"The file " + first + " cannot be injected. The image is full."});
   EXPECT_TRUE(collector.images.empty());
 }
 

@@ -39,8 +39,8 @@ TEST(ImageFileView, ReadsWhatTheLoaderReads) {
     SCOPED_TRACE(name);
     ImageStore loaded(&ui);
     ImageFileView view;
-    EXPECT_EQ(LoadImageFile(ui, dir / name, nullptr, loaded), readable);
-    ASSERT_EQ(view.Open(dir / name), readable);
+    EXPECT_EQ(LoadImageFile(ui, dir / name, nullptr, loaded).ok(), readable);
+    ASSERT_EQ(view.Open(dir / name).ok(), readable);
     if (!readable) {
       EXPECT_FALSE(view.imagePresent);
       continue;

@@ -215,7 +215,8 @@ TEST_F(Batch, AFailedSaveDropsTheSet) {
   ui.answers = {Answer::Ok};
   EXPECT_FALSE(Run(s));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"Insert floppy n° 1 to read",
-                                               "Error writing file " + dir / "missing/DISK1.IMA",
+                                               "Error writing file " + dir / "missing/DISK1.IMA" +
+                                                   ": No such file or directory",
                                                "Batch stopped : No target"}));
 }
 
@@ -417,7 +418,8 @@ TEST_F(ImageSetBatch, CancelAtAReplaceQuestionDropsTheExtraction) {
 TEST_F(ImageSetBatch, AnUnreadableFileEndsTheRunAndIsNamed) {
   WriteText(dir / "IN2.IMA", "not an image");
   EXPECT_FALSE(Run(source));
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Error reading file " + dir / "IN2.IMA"});
+  EXPECT_EQ(Texts(), std::vector<std::string>{"Error reading file " + dir / "IN2.IMA" +
+                                              ": no boot sector with 512-byte sectors in its first 16 KB"});
   EXPECT_TRUE(fs::exists(dir / "out/n1.txt"));
   EXPECT_FALSE(fs::exists(dir / "out3"));
 }

@@ -32,10 +32,10 @@ TEST(ParseBootSector, DamagedParameterBlocksAreRefused) {
       {"zero reserved sectors", [](std::uint8_t* b) { boot::Put16(b, boot::kReservedSectors, 0); }},
       {"no FAT copies", [](std::uint8_t* b) { b[boot::kFatCount] = 0; }},
       {"zero sectors per FAT", [](std::uint8_t* b) { boot::Put16(b, boot::kSectorsPerFat, 0); }},
-      {"size only in the 32-bit field",
+      {"no size in either field",
        [](std::uint8_t* b) {
          boot::Put16(b, boot::kTotalSectors16, 0);
-         boot::Put32(b, boot::kTotalSectors32, 2880);
+         boot::Put32(b, boot::kTotalSectors32, 0);
        }},
       {"FATs larger than the image", [](std::uint8_t* b) { boot::Put16(b, boot::kSectorsPerFat, 2000); }},
       {"root directory larger than the image", [](std::uint8_t* b) { boot::Put16(b, boot::kRootEntries, 60000); }},

@@ -122,7 +122,7 @@ void Walk(FatVolume& image, const NodeArray& nodes, const std::string& prefix, s
 
 std::vector<Item> Tree(FatVolume& image) {
   std::vector<Item> items;
-  EXPECT_TRUE(image.EnsureTree()) << image.TreeError();
+  EXPECT_TRUE(image.EnsureTree()) << image.TreeStatus().Text();
   if (image.rootNodes) Walk(image, *image.rootNodes, "", items);
   return items;
 }
@@ -391,7 +391,7 @@ TEST(ConvertImage, LiveRootEntriesMustFitTheNewRoot) {
     const Snapshot snapshot(*old);
 
     ImageStore fresh;
-    ASSERT_EQ(ConvertImage(*old, fresh, true, kRow720), c.accepted);
+    ASSERT_EQ(ConvertImage(*old, fresh, true, kRow720).ok(), c.accepted);
     if (!c.accepted) {
       snapshot.ExpectSame(*old);
       ExpectCleared(fresh);
@@ -424,7 +424,7 @@ TEST(ConvertImage, NeedingTheWholeFreeSpaceIsRefused) {
     const Snapshot snapshot(*old);
 
     ImageStore fresh;
-    ASSERT_EQ(ConvertImage(*old, fresh, c.from != c.to, c.to), c.accepted);
+    ASSERT_EQ(ConvertImage(*old, fresh, c.from != c.to, c.to).ok(), c.accepted);
     if (c.accepted) {
       EXPECT_EQ(fresh.FreeClusterCount(), 1u);
       ExpectSameFiles(snapshot.tree, Tree(fresh));
@@ -489,29 +489,34 @@ TEST(ConvertImage, MissingImageBadRowOrSameObjectIsRefused) {
 
 // --- chains shorter than their file ----------------------------------------
 
-TEST(ConvertImage, ChainShorterThanItsFileIsCopiedAndZeroFilled) {
+// A file whose chain ends before its size (an end mark or a bad-cluster
+// mark too early) is damage; rewriting would hide it behind zeros.
+TEST(ConvertImage, ChainShorterThanItsFileIsRefused) {
   struct Case {
     std::size_t from, to;
-  } cases[] = {{kRow144, kRow144}, {kRow144, kRow720}, {kRow720, kRow144}};
+    std::uint16_t mark;  // what ends the chain
+    std::uint32_t size;
+  } cases[] = {{kRow144, kRow144, kFatEndMark, 3072}, {kRow144, kRow720, kFatEndMark, 3072},
+               {kRow720, kRow144, kFatEndMark, 3072}, {kRow144, kRow144, 0xFFF7, 3072},
+               {kRow720, kRow144, kFatEndMark, 1025}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " size " + std::to_string(c.size));
     auto old = MakeImage(c.from);
     ImageBuilder build(*old);
-    const std::uint32_t oldCluster = old->clusterBytes;
-    const std::string head = Pattern(oldCluster, 7);
     const std::uint16_t first = build.AllocateChain(1);
-    old->WriteCluster(first, reinterpret_cast<const std::uint8_t*>(head.data()), oldCluster, false);
-    build.AddRaw(0, RawEntry("SHORT.BIN", 0x20, first, 3072));
+    old->SetFatEntry(first, c.mark);
+    old->WriteFat();
+    build.AddRaw(0, RawEntry("SHORT.BIN", 0x20, first, c.size));
     build.AddFile(0, "AFTER.TXT", Pattern(700, 8));
     build.Refresh();
+    const Bytes before = Raw(*old, 0, old->imageSize);
 
     ImageStore fresh;
-    ASSERT_TRUE(ConvertImage(*old, fresh, c.from != c.to, c.to));
-    const std::vector<Item> after = Tree(fresh);
-    ExpectPacked(fresh, after);
-    EXPECT_TRUE(Find(after, "SHORT.BIN").content == head + std::string(3072 - oldCluster, '\0'));
-    EXPECT_TRUE(Find(after, "AFTER.TXT").content == Pattern(700, 8));
-    ExpectPeersAgree(fresh, after);
+    const Status converted = ConvertImage(*old, fresh, c.from != c.to, c.to);
+    EXPECT_EQ(converted.cause(), Cause::ImageDamaged);
+    EXPECT_EQ(converted.subject(), "\\short.bin") << "the file is named";
+    EXPECT_FALSE(fresh.imagePresent);
+    EXPECT_TRUE(Raw(*old, 0, old->imageSize) == before) << "the old image stays as it was";
   }
 }
 

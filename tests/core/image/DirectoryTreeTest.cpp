@@ -137,7 +137,7 @@ TEST_F(DirectoryTree, DirectoryCyclesAndCrossLinksFailTheTree) {
   build.AddRaw(a, RawEntry("LOOP", 0x10, a));  // A contains itself
   EXPECT_FALSE(image.EnsureTree());
   EXPECT_EQ(image.ListCount(), 0u);
-  EXPECT_NE(image.TreeError(), "");
+  EXPECT_EQ(image.TreeStatus().cause(), Cause::ImageDamaged);
 
   ImageStore other;
   ASSERT_TRUE(CreateEmptyImage(other, 6));

@@ -104,7 +104,9 @@ TEST_F(DirectoryUpdates, DeletingAnEntryTakesItsLongNameWithIt) {
   build.AddRaw(0, lfn1);
   build.AddRaw(0, shortEntry);
   ASSERT_TRUE(image.EnsureTree());
-  ASSERT_TRUE(image.DeleteDirEntry(shortEntry.data(), shortEntry.data() + 8));
+  const int index = image.FindNode(shortEntry.data(), shortEntry.data() + 8);
+  ASSERT_GE(index, 0);
+  ASSERT_TRUE(image.DeleteDirEntry((*image.currentNodes)[index]));
   const auto root = test::ImageBytes(image, image.rootStart, 4 * 32);
   EXPECT_EQ(root[0], 0x01) << "a long name of another entry stays";
   EXPECT_EQ(root[32], 0xE5);
@@ -117,7 +119,8 @@ TEST_F(DirectoryUpdates, DeletingAnUnknownNameIsReported) {
   image.SetUserInterface(&ui);
   ASSERT_TRUE(image.EnsureTree());
   const auto e = RawEntry("GHOST.TXT", 0x20);
-  EXPECT_FALSE(image.DeleteDirEntry(e.data(), e.data() + 8));
+  const Status gone = image.DeleteDirEntry(EntryToNode(e.data()));
+  EXPECT_EQ(gone.cause(), Cause::ImageDamaged);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "***********************NOTFOUND");
 }

@@ -170,7 +170,7 @@ TEST_F(Extraction, AllSilencesOnlyItsOwnDirectoryLevel) {
   EXPECT_EQ(ReadText(out() + "/b.txt"), "new b");
   EXPECT_EQ(ReadText(out() + "/sub/c.txt"), "old") << "No skips the file";
   EXPECT_EQ(ReadText(out() + "/sub/d.txt"), "new d");
-  EXPECT_FALSE(run.stop);
+  EXPECT_FALSE(run.Stopped());
 }
 
 TEST_F(Extraction, CancelStopsTheWholeRunAtOnce) {
@@ -309,17 +309,17 @@ TEST_F(Extraction, FailedWriteKeepsTheOldFileAndLeavesNoNewOne) {
     if (c.oldFile) WriteText(out() + "/a.txt", "old content");
     ui.messages.clear();
     ui.answers = {c.answer};
-    run.stop = false;
+    TransferRun caseRun{ui};
     bool ask = false;
     {
       FileSizeLimit limit(1024);
-      EXPECT_FALSE(Extract("a.txt", out(), ExtractMethod::Create, ask));
+      EXPECT_FALSE(ExtractItem(caseRun, image, Item("a.txt"), out(), ExtractMethod::Create, ask, true));
     }
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Error writing file " + out() + "/a.txt");
+    EXPECT_EQ(ui.messages[0].text, "Error writing file " + out() + "/a.txt: File too large");
     EXPECT_EQ(ui.messages[0].buttons, Buttons::OkCancel);
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
-    EXPECT_EQ(run.stop, c.answer == Answer::Cancel);
+    EXPECT_EQ(caseRun.Stopped(), c.answer == Answer::Cancel);
     if (c.oldFile) {
       EXPECT_EQ(ReadText(out() + "/a.txt"), "old content");
       EXPECT_EQ(HostTree(out()), (std::set<std::string>{"a.txt"}));
@@ -334,6 +334,7 @@ TEST_F(Extraction, BrokenChainsFailTheFile) {
     const char* name;
     std::uint16_t (*make)(FatVolume&, ImageBuilder&);  // returns the first cluster
     std::uint32_t size;
+    const char* why;
   };
   const Case cases[] = {
       {"loop.bin",
@@ -343,10 +344,13 @@ TEST_F(Extraction, BrokenChainsFailTheFile) {
          v.WriteFat();
          return first;
        },
-       3 * 512},
-      {"short.bin", [](FatVolume&, ImageBuilder& b) { return b.AllocateChain(1); }, 3 * 512},
-      {"zero.bin", [](FatVolume&, ImageBuilder&) { return std::uint16_t{0}; }, 10},
-      {"beyond.bin", [](FatVolume& v, ImageBuilder&) { return static_cast<std::uint16_t>(v.dataClusters + 2); }, 10},
+       3 * 512, "the clusters of \\loop.bin do not form a sound chain"},
+      {"short.bin", [](FatVolume&, ImageBuilder& b) { return b.AllocateChain(1); }, 3 * 512,
+       "\\short.bin is longer than its chain of clusters"},
+      {"zero.bin", [](FatVolume&, ImageBuilder&) { return std::uint16_t{0}; }, 10,
+       "the clusters of \\zero.bin do not form a sound chain"},
+      {"beyond.bin", [](FatVolume& v, ImageBuilder&) { return static_cast<std::uint16_t>(v.dataClusters + 2); }, 10,
+       "the clusters of \\beyond.bin do not form a sound chain"},
   };
   fs::create_directory(out());
   for (const Case& c : cases) {
@@ -358,7 +362,7 @@ TEST_F(Extraction, BrokenChainsFailTheFile) {
     bool ask = true;
     EXPECT_FALSE(Extract(c.name, out(), ExtractMethod::Create, ask));
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Error writing file " + out() + "/" + c.name);
+    EXPECT_EQ(ui.messages[0].text, std::string("The image is damaged: ") + c.why) << "the image is to blame";
     EXPECT_FALSE(fs::exists(out() + "/" + c.name));
   }
   EXPECT_EQ(run.running, 0u);

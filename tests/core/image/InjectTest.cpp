@@ -50,10 +50,8 @@ TEST_F(Injection, NewEntryTakesTheHostNameAndTime) {
   const struct timespec times[2] = {{0, UTIME_OMIT}, {std::mktime(&t), 0}};
   utimensat(AT_FDCWD, path.c_str(), times, 0);
   std::uint32_t size = 0;
-  bool full = true;
-  ASSERT_TRUE(InjectFile(image, path, size, full));
+  ASSERT_TRUE(InjectFile(image, path, size));
   EXPECT_EQ(size, 8u);
-  EXPECT_FALSE(full);
   std::vector<std::uint8_t> e(32);
   image.ReadBytes(image.rootStart, 32, e.data());
   EXPECT_EQ(std::string(e.begin(), e.begin() + 11), "LETTER  TXT");
@@ -65,8 +63,7 @@ TEST_F(Injection, NewEntryTakesTheHostNameAndTime) {
 
 TEST_F(Injection, EmptyFilesTakeNoCluster) {
   std::uint32_t size = 1;
-  bool full = false;
-  ASSERT_TRUE(InjectFile(image, Host("empty", ""), size, full));
+  ASSERT_TRUE(InjectFile(image, Host("empty", ""), size));
   EXPECT_EQ(size, 0u);
   EXPECT_EQ(image.FreeClusterCount(), 2847u);
   EXPECT_EQ((*image.currentNodes)[0].cluster, 0);
@@ -77,8 +74,7 @@ TEST_F(Injection, FilesFillTheLowestFreeClusters) {
   image.SetFatEntry(2, 0);
   image.SetFatEntry(5, 0);
   std::uint32_t size = 0;
-  bool full = false;
-  ASSERT_TRUE(InjectFile(image, Host("k.bin", std::string(1000, 'k')), size, full));
+  ASSERT_TRUE(InjectFile(image, Host("k.bin", std::string(1000, 'k')), size));
   EXPECT_EQ((*image.currentNodes)[0].cluster, 2);
   EXPECT_EQ(image.GetFatEntry(2), 5);
   EXPECT_EQ(image.GetFatEntry(5), kFatEndMark);
@@ -110,12 +106,13 @@ TEST_F(Injection, ReplaceQuestionAnswers) {
   EXPECT_EQ(image.FreeClusterCount(), 2846u);
 }
 
-TEST_F(Injection, AFullRootReportsAFullImage) {
+TEST_F(Injection, AFullRootDirectorySaysSo) {
   for (int i = 0; i < 224; ++i) build.AddFile(0, "F" + std::to_string(i), "");
   ui.answers = {Answer::Ok};
   EXPECT_TRUE(InjectHostFile(run, image, Host("one.txt", "1"), ask));
   ASSERT_FALSE(ui.messages.empty());
-  EXPECT_EQ(ui.messages.back().text, "The file " + (dir / "one.txt") + " cannot be injected. The image is full.");
+  EXPECT_EQ(ui.messages.back().text,
+            "The file " + (dir / "one.txt") + " cannot be injected: The root directory is full");
   ui.answers = {Answer::Cancel};
   EXPECT_FALSE(InjectHostFile(run, image, Host("two.txt", "2"), ask));
   EXPECT_EQ(image.FreeClusterCount(), 2847u) << "nothing of a refused file is stored";
@@ -165,9 +162,8 @@ TEST_F(Injection, HostNamesMapToShortNames) {
   };
   for (auto [host, raw] : cases) {
     std::uint32_t size = 0;
-    bool full = false;
-    ASSERT_TRUE(InjectFile(image, Host(host, "z"), size, full)) << host;
-    const DirNode& node = image.currentNodes->back();
+    ASSERT_TRUE(InjectFile(image, Host(host, "z"), size)) << host;
+    const DirNode& node = image.currentNodes->nodes.back();
     EXPECT_EQ(std::string(node.name.begin(), node.name.end()) + std::string(node.ext.begin(), node.ext.end()), raw)
         << host;
   }

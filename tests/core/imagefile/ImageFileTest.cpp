@@ -213,12 +213,12 @@ TEST_F(ImageFiles, SaveFailuresLeaveTheOldFile) {
   struct rlimit small = old;
   small.rlim_cur = 100000;
   setrlimit(RLIMIT_FSIZE, &small);
-  const bool saved = SaveImageFile(ui, dir / "old.ima", false, image);
-  const bool savedNew = SaveImageFile(ui, dir / "new.ima", false, image);
+  const Status saved = SaveImageFile(ui, dir / "old.ima", false, image);
+  const Status savedNew = SaveImageFile(ui, dir / "new.ima", false, image);
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, previous);
-  EXPECT_FALSE(saved);
-  EXPECT_FALSE(savedNew);
+  EXPECT_EQ(saved.error(), EFBIG) << "the cause is kept";
+  EXPECT_EQ(savedNew.error(), EFBIG);
   EXPECT_EQ(ReadFileBytes(dir / "old.ima"), Bytes(1000, 0x33));
   EXPECT_FALSE(std::filesystem::exists(dir / "new.ima"));
   std::size_t entries = 0;

@@ -55,7 +55,7 @@ void Walk(FatVolume& image, const NodeArray& nodes, const std::string& prefix, M
     const std::string path = prefix.empty() ? name : prefix + "/" + name;
     if (n.IsDirectory()) {
       out[path] = std::nullopt;
-      if (n.owned) Walk(image, *n.owned, path, out);
+      if (n.children) Walk(image, *n.children, path, out);
       continue;
     }
     std::string content;
@@ -132,7 +132,7 @@ protected:
       const std::string path = dir.empty() ? name : dir + "/" + name;
       what = "mkdir " + path;
       ASSERT_TRUE(EnterPath(*image, dir));
-      const bool made = MakeDirectory(*image, name);
+      const bool made = MakeDirectory(*image, name).ok();
       EXPECT_EQ(made, !model.count(path) && made) << what;
       if (made) model[path] = std::nullopt;
     } else if (op < 84) {
