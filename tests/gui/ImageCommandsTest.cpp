@@ -147,7 +147,8 @@ private slots:
     std::ofstream(path) << "not an image\r\n";
     QVERIFY(Open(f, path));
     QCOMPARE(f.ui().messages.size(), std::size_t(1));
-    QCOMPARE(f.ui().messages[0].text, FormatTextId(kTxtErrorReadingFile, {path}));
+    QCOMPARE(f.ui().messages[0].text, FormatTextId(kTxtErrorReadingFile, {path}) +
+                                          ": no boot sector with 512-byte sectors in its first 16 KB");
     QCOMPARE(f.ui().messages[0].icon, Icon::Error);
     QCOMPARE(f.window().imageState(), MainWindow::ImageState::None);
     QCOMPARE(f.window().windowTitle(), QString("Kavornix"));
@@ -221,7 +222,8 @@ private slots:
     const std::string nowhere = f.Path("missing/dir/out.ima");
     f.ui().fileNames = {QString::fromStdString(nowhere)};
     QVERIFY(f.window().Dispatch(kCmdSaveAs));
-    QCOMPARE(f.ui().messages.back().text, FormatTextId(kTxtErrorWritingFile, {nowhere}));
+    QCOMPARE(f.ui().messages.back().text,
+             FormatTextId(kTxtErrorWritingFile, {nowhere}) + ": No such file or directory");
     QCOMPARE(f.window().imageState(), MainWindow::ImageState::Untitled);
     QCOMPARE(kvx::test::ListNames(f.window()).size(), 2);
   }
