@@ -42,8 +42,12 @@ bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore&
   return false;
 }
 
-std::vector<OptionSpec> ChangeOptions() {
-  return {{"-o", true, "--output"}, {"--truncate", false, ""}, {"--full", false, ""}};
+options::OptionGroup ChangeOptions() {
+  return {"Saving the image",
+          {{.name = "--output", .shortName = 'o', .value = "OUT",
+            .help = "write the changed image to OUT instead of FILE", .kind = options::ValueKind::kFile},
+           {.name = "--truncate", .help = "cut it after the last cylinder that holds data"},
+           {.name = "--full", .help = "write the whole image (default: as the file was, cut or whole)"}}};
 }
 
 bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded) {

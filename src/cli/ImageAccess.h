@@ -20,11 +20,7 @@ bool RequireTree(Context& ctx, const std::string& path, ImageStore& image);
 bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image);
 
 // Options of every command that changes an image: -o OUT, --truncate, --full.
-std::vector<OptionSpec> ChangeOptions();
-inline constexpr const char* kChangeUsage =
-    "  -o OUT      write the changed image to OUT instead of FILE\n"
-    "  --truncate  cut it after the last cylinder that holds data\n"
-    "  --full      write the whole image (default: as the file was, cut or whole)";
+options::OptionGroup ChangeOptions();
 
 // An image file loaded to be changed and written back.
 struct ImageForChange {
