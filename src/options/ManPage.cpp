@@ -107,7 +107,8 @@ std::string ManPage(const ProgramSpec& program) {
     out += ".SH COMMANDS\n";
     for (const CommandSpec& c : program.commands) {
       out += ".SS " + Escape(c.name) + "\n.nf\n";
-      for (const std::string& form : CommandForms(program, c)) out += Line(Form(form));
+      for (const std::string& form : CommandForms(program, c))
+        out += Line("\\fB" + Escape(program.name) + "\\fR " + Form(form));
       out += ".fi\n";
       Paragraphs(out, c.description.empty() ? c.summary : c.description);
       Arguments(out, c.arguments);

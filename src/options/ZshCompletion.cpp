@@ -26,7 +26,7 @@ std::string SpecText(std::string_view text) {
 // The first clause of a help text, short enough for a completion menu.
 std::string Brief(const std::string& help) {
   std::size_t end = help.size();
-  for (const char* stop : {"; ", " (", ". "})
+  for (const char* stop : {"; ", ": ", " (", ". "})
     if (const auto at = help.find(stop); at != std::string::npos && at < end) end = at;
   return help.substr(0, end);
 }
