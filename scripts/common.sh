@@ -4,10 +4,13 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# Packages needed to build.
-BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
-# Packages the tests use as peers and emulator.
-TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth busybox-static cpio)
+# Packages needed to build (librsvg2-bin renders the icon's sizes).
+BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
+                librsvg2-bin)
+# Packages the tests use as peers and emulator, and to make and check the
+# Debian package, its desktop files, manual pages and completion.
+TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth busybox-static cpio
+               dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh)
 
 install_missing() {
   local missing=() p
@@ -27,6 +30,7 @@ build() {
   local launcher=()
   # A compiler cache, where the machine has one, makes rebuilds cheap.
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@"
+  # Built for /usr, as the Debian package installs it.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr "${launcher[@]}" "$@"
   cmake --build build -j "$(nproc)"
 }

@@ -1,9 +1,23 @@
 #include "Arguments.h"
 
+#include <algorithm>
+
 namespace kvx::cli {
+
+using options::OptionSpec;
+
+const OptionSpec* Arguments::Find(const std::string& spelling) const {
+  for (const OptionSpec& s : specs_) {
+    if (s.name == spelling || (s.shortName && spelling == std::string("-") + s.shortName) ||
+        std::find(s.aliases.begin(), s.aliases.end(), spelling) != s.aliases.end())
+      return &s;
+  }
+  return nullptr;
+}
 
 bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
                       std::string& error) {
+  specs_ = specs;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -15,37 +29,60 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
       optionsEnded = true;
       continue;
     }
-    std::string name = a, value;
-    bool inlineValue = false;
-    if (const auto eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-      name = a.substr(0, eq);
-      value = a.substr(eq + 1);
-      inlineValue = true;
-    }
-    const OptionSpec* option = nullptr;
-    for (const OptionSpec& s : specs)
-      if (s.name == name || (!s.alias.empty() && s.alias == name)) option = &s;
-    if (!option) {
-      error = "unknown option " + name;
-      return false;
-    }
-    if (option->takesValue && !inlineValue) {
-      if (i + 1 >= args.size()) {
-        error = "option " + name + " needs a value";
+    // The value of an option: what follows it in its word, or the next word.
+    auto take = [&](const OptionSpec& option, const std::string& spelling, std::optional<std::string> inlineValue) {
+      if (!option.TakesValue()) {
+        if (inlineValue) {
+          error = "option " + spelling + " takes no value";
+          return false;
+        }
+        values_[option.name];
+        return true;
+      }
+      if (!inlineValue) {
+        if (i + 1 >= args.size()) {
+          error = "option " + spelling + " needs a value (" + option.value + ")";
+          return false;
+        }
+        inlineValue = args[++i];
+      }
+      values_[option.name] = *inlineValue;
+      return true;
+    };
+    if (a.rfind("--", 0) == 0 || Find(a)) {
+      const auto eq = a.find('=');
+      const std::string spelling = a.substr(0, eq);
+      const OptionSpec* option = Find(spelling);
+      if (!option) {
+        error = "unknown option " + spelling;
         return false;
       }
-      value = args[++i];
-    } else if (!option->takesValue && inlineValue) {
-      error = "option " + name + " takes no value";
-      return false;
+      std::optional<std::string> value;
+      if (eq != std::string::npos) value = a.substr(eq + 1);
+      if (!take(*option, spelling, value)) return false;
+      continue;
     }
-    values_[option->name] = value;
+    // Short options, one or more in a word: -R, -Ry, -oOUT.
+    for (std::size_t k = 1; k < a.size(); ++k) {
+      const std::string spelling = std::string("-") + a[k];
+      const OptionSpec* option = Find(spelling);
+      if (!option) {
+        error = "unknown option " + spelling + (a.size() > 2 ? " in " + a : "");
+        return false;
+      }
+      std::optional<std::string> rest;
+      if (option->TakesValue() && k + 1 < a.size()) rest = a.substr(k + 1);
+      if (!take(*option, spelling, rest)) return false;
+      if (option->TakesValue()) break;
+    }
   }
   return true;
 }
 
 std::optional<std::string> Arguments::Value(const std::string& name) const {
-  const auto it = values_.find(name);
+  const OptionSpec* option = Find(name);
+  if (!option) return std::nullopt;
+  const auto it = values_.find(option->name);
   if (it == values_.end()) return std::nullopt;
   return it->second;
 }

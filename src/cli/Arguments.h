@@ -1,6 +1,9 @@
 #pragma once
-// Command-line options of one subcommand: --name VALUE, --name=VALUE, -x,
-// -x VALUE, and positional arguments; "--" ends the options.
+// A command line read by an option table: --name VALUE, --name=VALUE, -x,
+// -x VALUE, -xVALUE, short switches together (-Ry), and positional arguments
+// in any place; "--" ends the options.
+
+#include "OptionTable.h"
 
 #include <map>
 #include <optional>
@@ -9,23 +12,22 @@
 
 namespace kvx::cli {
 
-struct OptionSpec {
-  std::string name;        // "--format" or "-o"
-  bool takesValue = false;
-  std::string alias;       // another spelling, "" for none
-};
-
 class Arguments {
 public:
-  // False with `error` set on an unknown option or a missing value.
-  bool Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs, std::string& error);
+  // False with `error` set, one line, on an unknown option or a missing value.
+  bool Parse(const std::vector<std::string>& args, const std::vector<options::OptionSpec>& specs,
+             std::string& error);
 
-  bool Has(const std::string& name) const { return values_.count(name) != 0; }
+  // Any spelling of the option: "-o", "--output".
+  bool Has(const std::string& name) const { return Value(name).has_value(); }
   std::optional<std::string> Value(const std::string& name) const;
   const std::vector<std::string>& positional() const { return positional_; }
 
 private:
-  std::map<std::string, std::string> values_;  // by the option's name
+  const options::OptionSpec* Find(const std::string& spelling) const;
+
+  std::vector<options::OptionSpec> specs_;
+  std::map<std::string, std::string> values_;  // by the option's long name
   std::vector<std::string> positional_;
 };
 

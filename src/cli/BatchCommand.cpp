@@ -4,6 +4,7 @@
 
 #include "Command.h"
 #include "CommandList.h"
+#include "FormatNames.h"
 #include "DiskAccess.h"
 
 #include "batch/BatchSetup.h"
@@ -110,46 +111,65 @@ bool IsDirectory(const std::string& path) {
 
 class BatchCommand : public Command {
 public:
-  const char* Name() const override { return "batch"; }
-  const char* Summary() const override { return "run the batch assistant: many images at once"; }
-  std::string Usage() const override {
-    return "batch SOURCE DESTINATION... [OPTIONS]\n"
-           "One source:\n"
-           "  --from-floppies N [--drive A:]   read N floppies one after the other\n"
-           "  --from-list LIST.KVL             the image files an image list names\n"
-           "  --from-images FILE... [--series] these image files; --series adds each FILE's\n"
-           "                                   numbered successors (DISK2.IMA, ...) that exist\n"
-           "  --from-dir DIR [--format 1.44M] [--increment [--max N]]\n"
-           "                                   pack a host tree into as many new images as it\n"
-           "                                   takes; --increment goes on with DIR2, DIR3, ...\n"
-           "                                   (at most N of them)\n"
-           "Destinations, any of:\n"
-           "  --to-images NAME [--list LIST.KVL [--comment TEXT]] [--truncate]\n"
-           "                                   save as NAME (.IMA added), then the next\n"
-           "                                   numbered names; --list writes an image list\n"
-           "  --to-dir DIR [--increment] [--overwrite ask|yes|no]\n"
-           "                                   extract every file, the tree recreated;\n"
-           "                                   --increment puts each image in DIR, DIR2, ...\n"
-           "  --to-floppies [--drive B:] [--copies N] [--format-disks]\n"
-           "                                   write each image onto floppies\n"
-           "Or:\n"
-           "  --list-only                      list every directory of each image\n"
-           "Where --increment or --drive could mean either side, say --increment-from or\n"
-           "--increment-to, --from-drive or --to-drive. Existing files are replaced only\n"
-           "with --overwrite yes (or --yes, or an answer on a terminal); --insert ready\n"
-           "answers the questions to insert each floppy.\n" +
-           std::string(kDriveUsage);
-  }
-  std::vector<OptionSpec> Options() const override {
-    return {{"--from-floppies", true, ""}, {"--from-list", true, ""},   {"--from-images", false, ""},
-            {"--from-dir", true, ""},      {"--series", false, ""},     {"--format", true, ""},
-            {"--increment", false, ""},    {"--increment-from", false, ""}, {"--increment-to", false, ""},
-            {"--max", true, ""},           {"--to-images", true, ""},   {"--list", true, ""},
-            {"--comment", true, ""},       {"--truncate", false, ""},   {"--to-dir", true, ""},
-            {"--to-floppies", false, ""}, {"--copies", true, ""},
-            {"--format-disks", false, ""}, {"--drive", true, ""},       {"--from-drive", true, ""},
-            {"--to-drive", true, ""},      {"--list-only", false, ""},   {"--drive-a", true, ""},
-            {"--drive-b", true, ""}};
+  options::CommandSpec Spec() const override {
+    using options::ValueKind;
+    return {
+        .name = "batch",
+        .summary = "run the batch assistant: many images at once",
+        .synopsis = {"--from-floppies N [--from-drive A:|B:] DESTINATION...",
+                     "--from-list LIST.KVL DESTINATION...",
+                     "--from-images [--series] FILE... DESTINATION...",
+                     "--from-dir DIR [--format FORMAT] [--increment-from [--max N]] DESTINATION...",
+                     "SOURCE --list-only"},
+        .arguments = {{.name = "FILE...", .help = "with --from-images: the image files", .kind = ValueKind::kFile}},
+        .description =
+            "Takes the images of one source, one after the other, and puts each into every destination given: "
+            "image files, a host directory, floppies. --list-only lists every directory of each image instead.\n\n"
+            "Existing files are replaced only with --overwrite yes (or --yes, or an answer on a terminal); "
+            "--insert ready answers the questions to insert each floppy.",
+        .options =
+            {{"Source, exactly one",
+              {{.name = "--from-floppies", .value = "N", .help = "read N floppies one after the other"},
+               {.name = "--from-drive", .value = "A:|B:", .help = "the drive the floppies are read in (default A:)",
+                .kind = ValueKind::kDrive},
+               {.name = "--from-list", .value = "LIST.KVL", .help = "the image files an image list names",
+                .kind = ValueKind::kFile},
+               {.name = "--from-images", .help = "the image files given as FILE arguments"},
+               {.name = "--series",
+                .help = "with --from-images: each FILE's numbered successors (DISK2.IMA, ...) that exist as well"},
+               {.name = "--from-dir", .value = "DIR",
+                .help = "pack a host directory tree into as many new images as it takes",
+                .kind = ValueKind::kDirectory},
+               {.name = "--format", .value = "FORMAT",
+                .help = "with --from-dir: the format of the new images, " + FormatNameList() + " (default 1.44M)",
+                .choices = FormatNames()},
+               {.name = "--increment-from", .help = "with --from-dir: go on with DIR2, DIR3, ..."},
+               {.name = "--max", .value = "N", .help = "with --increment-from: at most N directories after DIR"}}},
+             {"Destinations, one or more",
+              {{.name = "--to-images", .value = "NAME",
+                .help = "save each image as NAME (.IMA added), then under the next numbered names",
+                .kind = ValueKind::kFile},
+               {.name = "--list", .value = "LIST.KVL", .help = "with --to-images: write an image list of them",
+                .kind = ValueKind::kFile},
+               {.name = "--comment", .value = "TEXT", .help = "with --list: a comment at the end of the list"},
+               {.name = "--truncate",
+                .help = "with --to-images: cut each file after the last cylinder that holds data"},
+               {.name = "--to-dir", .value = "DIR", .help = "extract every file, the directory tree recreated",
+                .kind = ValueKind::kDirectory},
+               {.name = "--increment-to", .help = "with --to-dir: put each image in DIR, DIR2, ..."},
+               {.name = "--to-floppies", .help = "write each image onto floppies"},
+               {.name = "--to-drive", .value = "A:|B:", .help = "the drive the floppies are written in (default A:)",
+                .kind = ValueKind::kDrive},
+               {.name = "--copies", .value = "N", .help = "with --to-floppies: floppies written of each image"},
+               {.name = "--format-disks", .help = "with --to-floppies: format each floppy before writing it"}}},
+             {"Instead of destinations", {{.name = "--list-only", .help = "list every directory of each image"}}},
+             {"Either side",
+              {{.name = "--increment",
+                .help = "--increment-from or --increment-to, where only one of them can be meant"},
+               {.name = "--drive", .value = "A:|B:",
+                .help = "--from-drive or --to-drive, where only one of them can be meant",
+                .kind = ValueKind::kDrive}}},
+             DriveOptions()}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {

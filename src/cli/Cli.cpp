@@ -1,14 +1,15 @@
 #include "Cli.h"
 
+#include "CliProgram.h"
 #include "Command.h"
 #include "CommandList.h"
+#include "HelpText.h"
 
 #include "shell/CodePage.h"
 #include "shell/Profile.h"
 #include "shell/Settings.h"
 #include "shell/SettingsLocation.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <unistd.h>
@@ -42,9 +43,17 @@ int Context::Fail(const std::string& text) const {
   return kExitFailed;
 }
 
-int Context::UsageError(const std::string& text, const std::string& usage) const {
-  err << "kavornix-cli: " << text << "\nusage: kavornix-cli " << usage << "\n";
+int Context::UsageError(const std::string& text) const {
+  err << "kavornix-cli: " << text << "\n"
+      << "see 'kavornix-cli " << (command.empty() ? "--help" : "help " + command) << "'\n";
   return kExitUsage;
+}
+
+int Context::UsageError(const std::string& text, const std::string&) const { return UsageError(text); }
+
+std::string Command::Usage() const {
+  const options::CommandSpec spec = Spec();
+  return spec.name + (spec.synopsis.empty() ? "" : " " + spec.synopsis.front());
 }
 
 namespace {
@@ -56,11 +65,10 @@ int SettingsCodePage() {
   return IsSupportedCodePage(page) ? page : 437;
 }
 
-// The answers to each kind of question, for every command.
-std::vector<OptionSpec> AnswerOptions() {
-  return {{"--yes", false, "-y"},      {"--no", false, ""},        {"--all", false, ""},
-          {"--replace", true, ""},     {"--overwrite", true, ""},  {"--force", false, ""},
-          {"--insert", true, ""},      {"--write-over", true, ""}, {"--disk-error", true, ""}};
+Command* FindCommand(const std::vector<std::unique_ptr<Command>>& commands, const std::string& name) {
+  for (const auto& c : commands)
+    if (c->Name() == name) return c.get();
+  return nullptr;
 }
 
 // ask|yes|no (and all where allowed) -> the answer; "ask" leaves it unset.
@@ -76,6 +84,7 @@ bool ParseAnswer(const std::string& option, const std::string& text, bool allowA
   return true;
 }
 
+// The answer options of every command, onto the terminal's interface.
 bool ApplyAnswers(const Arguments& args, CliUserInterface& ui, std::string& error) {
   if (args.Has("--yes")) ui.presetAnswer = Answer::Yes;
   if (args.Has("--no")) ui.presetAnswer = Answer::No;
@@ -120,71 +129,60 @@ bool ApplyAnswers(const Arguments& args, CliUserInterface& ui, std::string& erro
   return true;
 }
 
-void PrintHelp(std::ostream& out, const std::vector<std::unique_ptr<Command>>& commands) {
-  out << "Kavornix " << KAVORNIX_VERSION << ": floppy disks and their FAT12 images.\n\n"
-      << "usage: kavornix-cli COMMAND [ARGUMENTS]\n"
-      << "       kavornix-cli COMMAND --help\n\n"
-      << "Commands:\n";
-  for (const auto& c : commands) {
-    char line[96];
-    std::snprintf(line, sizeof line, "  %-8s %s\n", c->Name(), c->Summary());
-    out << line;
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") return true;
   }
-  out << "\nOptions for every command:\n"
-      << "  --yes, --no, --all   answer every question so, where nobody can be asked\n"
-      << "  --replace ask|yes|no|all  replace files of the same name in the image\n"
-      << "  --overwrite ask|yes|no    replace host files (--force: yes)\n"
-      << "  --insert ask|ready|cancel the questions to insert the next floppy\n"
-      << "  --write-over ask|yes|no   write over a floppy that holds files\n"
-      << "  --disk-error ask|abort|retry[:N]|ignore\n"
-      << "                       what to do on a disk error (retry: 3 times, then abort)\n"
-      << "  --code-page N        code page of names in images (437 or 850; default: the\n"
-      << "                       CodePage setting, else 437)\n\n"
-      << "Paths inside an image are written with '\\' (or '/'), e.g. \\GAMES\\CHESS.\n"
-      << "Without an answer, existing files are kept and floppies are not waited for.\n"
-      << "Exit status: 0 done, 1 the operation failed, 2 wrong arguments, 128+N when\n"
-      << "interrupted by signal N (130 for Ctrl+C).\n";
+  return false;
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto commands = AllCommands();
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintHelp(args.empty() ? err : out, commands);
-    return args.empty() ? kExitUsage : kExitOk;
+  const options::ProgramSpec program = CliProgram(commands);
+  if (args.empty()) {
+    err << options::ProgramHelp(program);
+    return kExitUsage;
+  }
+  CliUserInterface ui(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO), isatty(STDERR_FILENO));
+  Context ctx{out, err, ui};
+  if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
+    out << options::ProgramHelp(program);
+    return kExitOk;
   }
   if (args[0] == "--version") {
     out << "kavornix-cli " << KAVORNIX_VERSION << "\n";
     return kExitOk;
   }
-  Command* command = nullptr;
-  for (const auto& c : commands)
-    if (args[0] == c->Name()) command = c.get();
-  if (!command) {
-    err << "kavornix-cli: unknown command " << args[0] << " (see kavornix-cli --help)\n";
-    return kExitUsage;
-  }
+  const bool helpCommand = args[0] == "help";
+  if (helpCommand && args.size() > 2) return ctx.UsageError("help takes one COMMAND");
+  const std::string& name = helpCommand ? args[1] : args[0];
+  Command* command = FindCommand(commands, name);
+  if (!command) return ctx.UsageError("unknown command " + name);
+  ctx.command = name;
+  const options::CommandSpec spec = command->Spec();
   std::vector<std::string> rest(args.begin() + 1, args.end());
-  for (const std::string& a : rest)
-    if (a == "--help" || a == "-h") {
-      out << "usage: kavornix-cli " << command->Usage() << "\n";
-      return kExitOk;
-    }
+  if (helpCommand || AsksForHelp(rest)) {
+    out << options::CommandHelp(program, spec);
+    return kExitOk;
+  }
 
-  std::vector<OptionSpec> specs = command->Options();
-  for (const OptionSpec& answer : AnswerOptions()) specs.push_back(answer);
-  specs.push_back({"--code-page", true, ""});
+  std::vector<options::OptionSpec> specs = options::AllOptions(spec.options);
+  for (const options::OptionSpec& o : EveryCommandOptions().options) specs.push_back(o);
   Arguments parsed;
   std::string error;
-  CliUserInterface ui(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO), isatty(STDERR_FILENO));
-  Context ctx{out, err, ui};
-  if (!parsed.Parse(rest, specs, error)) return ctx.UsageError(error, command->Usage());
-  if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error, command->Usage());
+  if (!parsed.Parse(rest, specs, error)) return ctx.UsageError(error);
+  if (parsed.Has("--help")) {
+    out << options::CommandHelp(program, spec);
+    return kExitOk;
+  }
+  if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error);
   ctx.codePage = SettingsCodePage();
   if (parsed.Has("--code-page")) {
     const int page = std::atoi(parsed.Value("--code-page")->c_str());
-    if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known", command->Usage());
+    if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known");
     ctx.codePage = page;
   }
   const int code = command->Run(ctx, parsed);

@@ -3,6 +3,7 @@
 
 #include "Arguments.h"
 #include "CliUserInterface.h"
+#include "OptionTable.h"
 
 #include <iosfwd>
 #include <memory>
@@ -20,21 +21,29 @@ struct Context {
   std::ostream& out;
   std::ostream& err;
   CliUserInterface& ui;
-  int codePage = 437;  // of names in images
+  int codePage = 437;   // of names in images
+  std::string command;  // the running command's name
 
   // Prints "kavornix-cli: text" on stderr and returns kExitFailed.
   int Fail(const std::string& text) const;
+  // Prints what is wrong in one line and where the command's help is;
+  // returns kExitUsage.
+  int UsageError(const std::string& text) const;
+  // The same; the usage text is no longer printed, the help is named instead.
   int UsageError(const std::string& text, const std::string& usage) const;
 };
 
 class Command {
 public:
   virtual ~Command() = default;
-  virtual const char* Name() const = 0;
-  virtual const char* Summary() const = 0;
-  virtual std::string Usage() const = 0;
-  virtual std::vector<OptionSpec> Options() const = 0;
+  // The command's name, arguments, options and help: what the parser, --help,
+  // the man page and the shell completion are made from.
+  virtual options::CommandSpec Spec() const = 0;
   virtual int Run(Context& ctx, const Arguments& args) = 0;
+
+  std::string Name() const { return Spec().name; }
+  // The first form of the command, "ls FILE [\\DIR]".
+  std::string Usage() const;
 };
 
 std::vector<std::unique_ptr<Command>> AllCommands();

@@ -3,6 +3,7 @@
 
 #include "Command.h"
 #include "CommandList.h"
+#include "FormatNames.h"
 #include "ImageAccess.h"
 
 #include "image/ConvertImage.h"
@@ -18,20 +19,26 @@ namespace {
 class ConvertCommand : public Command {
 public:
   explicit ConvertCommand(bool changeFormat) : change_(changeFormat) {}
-  const char* Name() const override { return change_ ? "convert" : "defrag"; }
-  const char* Summary() const override {
-    return change_ ? "convert an image to another floppy format" : "defragment an image";
-  }
-  std::string Usage() const override {
-    return std::string(change_ ? "convert FILE --format FORMAT [-o OUT] [--truncate | --full]\n"
-                                 "  FORMAT: 160K 180K 320K 360K 720K 1.2M 1.44M 2.88M 820K 1.72M\n"
-                               : "defrag FILE [-o OUT] [--truncate | --full]\n") +
-           kChangeUsage;
-  }
-  std::vector<OptionSpec> Options() const override {
-    auto options = ChangeOptions();
-    if (change_) options.push_back({"--format", true, "-f"});
-    return options;
+  options::CommandSpec Spec() const override {
+    options::CommandSpec spec{.name = change_ ? "convert" : "defrag",
+                              .summary = change_ ? "convert an image to another floppy format" : "defragment an image",
+                              .synopsis = {"FILE"},
+                              .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile}},
+                              .description = std::string(change_ ? "Rebuilds the image in another floppy format, "
+                                                                   "every file in one piece, and saves it."
+                                                                 : "Rebuilds the image with every file in one "
+                                                                   "piece and saves it.") +
+                                             " A damaged image (a file longer than its chain of clusters, "
+                                             "clusters shared by two files) is refused, not rewritten. An existing "
+                                             "-o OUT is replaced only with --force.",
+                              .options = {ChangeOptions()}};
+    if (change_)
+      spec.options.insert(spec.options.begin(),
+                          {"Options",
+                           {{.name = "--format", .shortName = 'f', .value = "FORMAT",
+                             .help = "the new floppy format (needed): " + FormatNameList(),
+                             .choices = FormatNames()}}});
+    return spec;
   }
 
   int Run(Context& ctx, const Arguments& args) override {

@@ -13,15 +13,19 @@ namespace {
 
 class CopyCommand : public Command {
 public:
-  const char* Name() const override { return "copy"; }
-  const char* Summary() const override { return "copy an image file, dropping a foreign header"; }
-  std::string Usage() const override {
-    return "copy SRC DST [--truncate | --full] [--force]\n"
-           "  --truncate  cut the copy after the last cylinder that holds data\n"
-           "  --full      write the whole image (default)\n"
-           "  --force     replace DST when it exists";
+  options::CommandSpec Spec() const override {
+    return {.name = "copy",
+            .summary = "copy an image file, dropping a foreign header",
+            .synopsis = {"SRC DST"},
+            .arguments = {{.name = "SRC", .kind = options::ValueKind::kFile},
+                          {.name = "DST", .kind = options::ValueKind::kFile}},
+            .description = "Copies the image file SRC to DST as plain sectors: a header of another program in "
+                           "front of the boot sector is left out. An existing DST is replaced only with --force "
+                           "(or an answer on a terminal).",
+            .options = {{"Options",
+                         {{.name = "--truncate", .help = "cut the copy after the last cylinder that holds data"},
+                          {.name = "--full", .help = "write the whole image (default)"}}}}};
   }
-  std::vector<OptionSpec> Options() const override { return {{"--truncate", false, ""}, {"--full", false, ""}}; }
   int Run(Context& ctx, const Arguments& args) override {
     if (args.positional().size() != 2) return ctx.UsageError("copy needs SRC and DST", Usage());
     if (args.Has("--truncate") && args.Has("--full"))

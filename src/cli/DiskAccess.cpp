@@ -10,7 +10,20 @@
 
 namespace kvx::cli {
 
-std::vector<OptionSpec> DriveOptions() { return {{"--drive-a", true, ""}, {"--drive-b", true, ""}}; }
+options::OptionGroup DriveOptions() {
+  const std::string binding =
+      " for this command: a device such as /dev/fd0, sim:FILE for a virtual 1.44 MB drive whose medium is "
+      "FILE (sim-360K:FILE, sim-1.2M:, sim-720K:, sim-2.88M: for the other drive types; see the sim "
+      "command), or \"\" for none. Default: the ";
+  return {"Drives",
+          {{.name = "--drive-a", .value = "D",
+            .help = "the device behind A:" + binding + "DriveA setting, else /dev/fd0 when it exists, else a "
+                    "virtual 1.44 MB drive (see the drives command)",
+            .kind = options::ValueKind::kFile},
+           {.name = "--drive-b", .value = "D",
+            .help = "the device behind B:" + binding + "DriveB setting, else /dev/fd1 when it exists",
+            .kind = options::ValueKind::kFile}}};
+}
 
 bool ParseDriveLetter(const std::string& text, std::uint8_t& drive) {
   if (text.empty() || text.size() > 2 || (text.size() == 2 && text[1] != ':')) return false;

@@ -18,15 +18,8 @@
 
 namespace kvx::cli {
 
-// --drive-a VALUE and --drive-b VALUE: a device, sim:FILE, or "" for none.
-std::vector<OptionSpec> DriveOptions();
-inline constexpr const char* kDriveUsage =
-    "  --drive-a D, --drive-b D  the device behind A: or B: for this command: a\n"
-    "              device such as /dev/fd0, sim:FILE for a virtual 1.44 MB drive\n"
-    "              whose medium is FILE (sim-720K:FILE and so on for other\n"
-    "              types; see the sim command), or \"\" for none. Default: the\n"
-    "              DriveA/DriveB settings, else /dev/fd0 and /dev/fd1 when they\n"
-    "              exist, else a virtual A: (see the drives command)";
+// --drive-a D and --drive-b D: a device, sim:FILE, or "" for none.
+options::OptionGroup DriveOptions();
 
 // The drives of one command.
 struct Drives {

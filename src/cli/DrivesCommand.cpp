@@ -14,10 +14,13 @@ namespace {
 
 class DrivesCommand : public Command {
 public:
-  const char* Name() const override { return "drives"; }
-  const char* Summary() const override { return "show the floppy drives A: and B:"; }
-  std::string Usage() const override { return std::string("drives [--drive-a D] [--drive-b D]\n") + kDriveUsage; }
-  std::vector<OptionSpec> Options() const override { return DriveOptions(); }
+  options::CommandSpec Spec() const override {
+    return {.name = "drives",
+            .summary = "show the floppy drives A: and B:",
+            .description = "Shows what stands behind the drives A: and B:: the drive type and the device or "
+                           "virtual floppy, and why a drive cannot be used.",
+            .options = {DriveOptions()}};
+  }
   int Run(Context& ctx, const Arguments& args) override {
     if (!args.positional().empty()) return ctx.UsageError("drives takes no arguments", Usage());
     Drives drives;

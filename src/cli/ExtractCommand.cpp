@@ -17,21 +17,25 @@ namespace {
 
 class ExtractCommand : public Command {
 public:
-  const char* Name() const override { return "extract"; }
-  const char* Summary() const override { return "copy files and directories out of an image"; }
-  std::string Usage() const override {
-    return "extract FILE [PATTERN...] [-d DIR] [--method none|flat|create] [--overwrite ask|yes|no]\n"
-           "  PATTERN      names to extract, such as README.TXT, *.TXT or \\GAMES\\*.* (quote\n"
-           "               it for the shell); without one, the whole root directory\n"
-           "  -d DIR       where the files go (default: the current directory)\n"
-           "  --method     directories: create (default) recreates them, flat puts every\n"
-           "               file in DIR, none leaves them out\n"
-           "  --overwrite  existing host files: ask (default, on a terminal; otherwise\n"
-           "               they are kept), yes, or no\n"
-           "  Every file that cannot be extracted is named on stderr with the reason.";
-  }
-  std::vector<OptionSpec> Options() const override {
-    return {{"-d", true, "--directory"}, {"--method", true, ""}};
+  options::CommandSpec Spec() const override {
+    return {.name = "extract",
+            .summary = "copy files and directories out of an image",
+            .synopsis = {"FILE [PATTERN...]"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "PATTERN...",
+                           .help = "names to extract, such as README.TXT, *.TXT or \\GAMES\\*.* (quote it for "
+                                   "the shell); without one, the whole root directory"}},
+            .description = "Copies files and directories out of an image into a host directory. Existing host "
+                           "files are replaced as --overwrite says. Every file that cannot be extracted is named "
+                           "on standard error with the reason.",
+            .options = {{"Options",
+                         {{.name = "--directory", .shortName = 'd', .value = "DIR",
+                           .help = "where the files go (default: the current directory)",
+                           .kind = options::ValueKind::kDirectory},
+                          {.name = "--method", .value = "none|flat|create",
+                           .help = "directories: create (default) recreates them, flat puts every file in DIR, "
+                                   "none leaves them out",
+                           .choices = {"none", "flat", "create"}}}}}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {

@@ -50,8 +50,12 @@ bool SameFile(const std::string& a, const std::string& b) {
   return stat(a.c_str(), &x) == 0 && stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
-std::vector<OptionSpec> ChangeOptions() {
-  return {{"-o", true, "--output"}, {"--truncate", false, ""}, {"--full", false, ""}};
+options::OptionGroup ChangeOptions() {
+  return {"Saving the image",
+          {{.name = "--output", .shortName = 'o', .value = "OUT",
+            .help = "write the changed image to OUT instead of FILE", .kind = options::ValueKind::kFile},
+           {.name = "--truncate", .help = "cut it after the last cylinder that holds data"},
+           {.name = "--full", .help = "write the whole image (default: as the file was, cut or whole)"}}};
 }
 
 bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded) {

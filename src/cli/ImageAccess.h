@@ -25,11 +25,7 @@ bool MayWriteFile(Context& ctx, const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 
 // Options of every command that changes an image: -o OUT, --truncate, --full.
-std::vector<OptionSpec> ChangeOptions();
-inline constexpr const char* kChangeUsage =
-    "  -o OUT      write the changed image to OUT instead of FILE\n"
-    "  --truncate  cut it after the last cylinder that holds data\n"
-    "  --full      write the whole image (default: as the file was, cut or whole)";
+options::OptionGroup ChangeOptions();
 
 // An image file loaded to be changed and written back.
 struct ImageForChange {

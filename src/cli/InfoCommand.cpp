@@ -42,10 +42,14 @@ std::string Hex(unsigned value, int digits) {
 
 class InfoCommand : public Command {
 public:
-  const char* Name() const override { return "info"; }
-  const char* Summary() const override { return "show the geometry, sizes and label of an image"; }
-  std::string Usage() const override { return "info FILE"; }
-  std::vector<OptionSpec> Options() const override { return {}; }
+  options::CommandSpec Spec() const override {
+    return {.name = "info",
+            .summary = "show the geometry, sizes and label of an image",
+            .synopsis = {"FILE"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile}},
+            .description = "Shows the geometry, sizes, free and used space, counts of files and directories, "
+                           "volume label, serial number and OEM name of an image."};
+  }
 
   int Run(Context& ctx, const Arguments& args) override {
     if (args.positional().size() != 1) return ctx.UsageError("info needs one FILE", Usage());

@@ -15,22 +15,23 @@ namespace {
 
 class InjectCommand : public Command {
 public:
-  const char* Name() const override { return "inject"; }
-  const char* Summary() const override { return "copy host files and directories into an image"; }
-  std::string Usage() const override {
-    return "inject FILE HOSTPATH... [--into \\DIR] [--replace ask|yes|no] [-o OUT] [--truncate | --full]\n"
-           "  HOSTPATH    a file, or a directory copied with everything below it\n"
-           "  --into      directory of the image to copy into (default: the root)\n"
-           "  --replace   files of the same name in the image: ask (default, on a\n"
-           "              terminal; otherwise they are kept), yes, no or all\n"
-           "  A directory given as DIR/. puts its contents into the image directory.\n"
-           "  Every file that cannot be injected is named on stderr with the reason.\n" +
-           std::string(kChangeUsage);
-  }
-  std::vector<OptionSpec> Options() const override {
-    auto options = ChangeOptions();
-    options.push_back({"--into", true, ""});
-    return options;
+  options::CommandSpec Spec() const override {
+    return {.name = "inject",
+            .summary = "copy host files and directories into an image",
+            .synopsis = {"FILE HOSTPATH..."},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "HOSTPATH...",
+                           .help = "a file, or a directory copied with everything below it",
+                           .kind = options::ValueKind::kFile}},
+            .description = "Copies host files and directory trees into an image and saves it. Files of the same "
+                           "name in the image are replaced as --replace says. A directory given as DIR/. puts "
+                           "its contents into the image directory. Every file that cannot be injected is named "
+                           "on standard error with the reason; with -o the output is written even when nothing "
+                           "changed.",
+            .options = {{"Options",
+                         {{.name = "--into", .value = "\\DIR",
+                           .help = "directory of the image to copy into (default: the root)"}}},
+                        ChangeOptions()}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {

@@ -19,18 +19,16 @@ namespace {
 
 class LabelCommand : public Command {
 public:
-  const char* Name() const override { return "label"; }
-  const char* Summary() const override { return "show, set or remove the volume label of an image"; }
-  std::string Usage() const override {
-    return "label FILE [TEXT | --clear] [-o OUT] [--truncate | --full]\n"
-           "  without TEXT the label is shown; TEXT is put in upper case, at most 11\n"
-           "  characters, none of * ? . \" / \\ [ ] : ; | = , + < >\n" +
-           std::string(kChangeUsage);
-  }
-  std::vector<OptionSpec> Options() const override {
-    auto options = ChangeOptions();
-    options.push_back({"--clear", false, ""});
-    return options;
+  options::CommandSpec Spec() const override {
+    options::OptionGroup own{"Options", {{.name = "--clear", .help = "remove the label"}}};
+    return {.name = "label",
+            .summary = "show, set or remove the volume label of an image",
+            .synopsis = {"FILE [TEXT]"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "TEXT", .help = "the new label, put in upper case, at most 11 characters"}},
+            .description = "Without TEXT or --clear the label is shown; otherwise it is set or removed and the "
+                           "image saved.",
+            .options = {own, ChangeOptions()}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {

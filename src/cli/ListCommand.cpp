@@ -56,16 +56,21 @@ private:
 
 class ListCommand : public Command {
 public:
-  const char* Name() const override { return "ls"; }
-  const char* Summary() const override { return "list a directory of an image"; }
-  std::string Usage() const override {
-    return "ls FILE [\\DIR] [--sort name|type|size|date] [-R]\n"
-           "  \\DIR   directory inside the image, \"\\\" (the root) by default; '/' works too\n"
-           "  --sort  order of the entries; directories come first (default: order on disk)\n"
-           "  -R      list every subdirectory below as well";
-  }
-  std::vector<OptionSpec> Options() const override {
-    return {{"--sort", true, ""}, {"-R", false, "--recursive"}};
+  options::CommandSpec Spec() const override {
+    return {.name = "ls",
+            .summary = "list a directory of an image",
+            .synopsis = {"FILE [\\DIR]"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "\\DIR",
+                           .help = "directory inside the image, \"\\\" (the root) by default; '/' works too"}},
+            .description = "Lists the entries of a directory of an image as the DIR command of DOS does: name, size or <DIR>, date "
+                           "and time, then the volume label and the free space.",
+            .options = {{"Options",
+                         {{.name = "--sort", .value = "name|type|size|date",
+                           .help = "order of the entries; directories come first (default: order on disk)",
+                           .choices = {"name", "type", "size", "date"}},
+                          {.name = "--recursive", .shortName = 'R',
+                           .help = "list every subdirectory below as well"}}}}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {

@@ -15,10 +15,15 @@ namespace {
 
 class MakeDirCommand : public Command {
 public:
-  const char* Name() const override { return "mkdir"; }
-  const char* Summary() const override { return "create a directory in an image"; }
-  std::string Usage() const override { return "mkdir FILE \\PATH [-o OUT] [--truncate | --full]\n" + std::string(kChangeUsage); }
-  std::vector<OptionSpec> Options() const override { return ChangeOptions(); }
+  options::CommandSpec Spec() const override {
+    return {.name = "mkdir",
+            .summary = "create a directory in an image",
+            .synopsis = {"FILE \\PATH"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "\\PATH", .help = "the new directory; the directories above it must exist"}},
+            .description = "Creates a directory in an image and saves it.",
+            .options = {ChangeOptions()}};
+  }
 
   int Run(Context& ctx, const Arguments& args) override {
     const auto& pos = args.positional();

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "CommandList.h"
+#include "FormatNames.h"
 #include "ImageAccess.h"
 
 #include "image/FormatTable.h"
@@ -17,17 +18,19 @@ namespace {
 
 class NewCommand : public Command {
 public:
-  const char* Name() const override { return "new"; }
-  const char* Summary() const override { return "create an empty image file"; }
-  std::string Usage() const override {
-    return "new FILE [--format FORMAT] [--truncate] [--force]\n"
-           "  FORMAT: 160K 180K 320K 360K 720K 1.2M 1.44M (default) 2.88M 820K 1.72M,\n"
-           "          or a choice text such as \"1.44 Mb\"\n"
-           "  --truncate  write only up to the end of the root directory's cylinder\n"
-           "  --force     replace an existing file";
-  }
-  std::vector<OptionSpec> Options() const override {
-    return {{"--format", true, "-f"}, {"--truncate", false, ""}};
+  options::CommandSpec Spec() const override {
+    return {.name = "new",
+            .summary = "create an empty image file",
+            .synopsis = {"FILE"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile}},
+            .description = "Creates an empty, formatted image file. An existing file is replaced only with --force "
+                           "(or an answer on a terminal).",
+            .options = {{"Options",
+                         {{.name = "--format", .shortName = 'f', .value = "FORMAT",
+                           .help = "the floppy format: " + FormatNameList() +
+                                   " (default 1.44M), or a choice text such as \"1.44 Mb\"",
+                           .choices = FormatNames()},
+                          {.name = "--truncate", .help = "write only up to the end of the root directory's cylinder"}}}}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     if (args.positional().size() != 1) return ctx.UsageError("new needs one FILE", Usage());

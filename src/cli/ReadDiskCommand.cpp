@@ -13,22 +13,22 @@ namespace {
 
 class ReadDiskCommandLine : public Command {
 public:
-  const char* Name() const override { return "read-disk"; }
-  const char* Summary() const override { return "read a floppy into an image file"; }
-  std::string Usage() const override {
-    return std::string("read-disk A:|B: -o FILE [--all-tracks] [--truncate|--full] [--force]\n"
-                       "  --all-tracks  read every track, also where the disk holds no data\n"
-                       "                (default: the IgnoreRead setting decides)\n"
-                       "  --truncate    cut the file after the last cylinder that holds data\n"
-                       "  --full        write the whole disk (default)\n"
-                       "  --force       replace FILE when it exists\n") +
-           kDriveUsage;
-  }
-  std::vector<OptionSpec> Options() const override {
-    std::vector<OptionSpec> options = {
-        {"-o", true, "--output"}, {"--all-tracks", false, ""}, {"--truncate", false, ""}, {"--full", false, ""}};
-    for (const OptionSpec& o : DriveOptions()) options.push_back(o);
-    return options;
+  options::CommandSpec Spec() const override {
+    return {.name = "read-disk",
+            .summary = "read a floppy into an image file",
+            .synopsis = {"A:|B: --output FILE"},
+            .arguments = {{.name = "A:|B:", .kind = options::ValueKind::kDrive}},
+            .description = "Reads the whole floppy in the drive into an image file. An existing file is replaced "
+                           "only with --force (or an answer on a terminal).",
+            .options = {{"Options",
+                         {{.name = "--output", .shortName = 'o', .value = "FILE", .help = "the image file to write",
+                           .kind = options::ValueKind::kFile},
+                          {.name = "--all-tracks",
+                           .help = "read every track, also where the disk holds no data (default: the IgnoreRead "
+                                   "setting decides)"},
+                          {.name = "--truncate", .help = "cut the file after the last cylinder that holds data"},
+                          {.name = "--full", .help = "write the whole disk (default)"}}},
+                        DriveOptions()}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     std::uint8_t drive = 0;

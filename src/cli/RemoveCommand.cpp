@@ -15,15 +15,17 @@ namespace {
 
 class RemoveCommand : public Command {
 public:
-  const char* Name() const override { return "rm"; }
-  const char* Summary() const override { return "delete files and empty directories in an image"; }
-  std::string Usage() const override {
-    return "rm FILE \\PATH... [-o OUT] [--truncate | --full]\n"
-           "  PATH  a file or an empty directory; its last part may be a pattern\n"
-           "        such as *.TXT or A*.* (quote it for the shell)\n" +
-           std::string(kChangeUsage);
+  options::CommandSpec Spec() const override {
+    return {.name = "rm",
+            .summary = "delete files and empty directories in an image",
+            .synopsis = {"FILE \\PATH..."},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "\\PATH...",
+                           .help = "a file or an empty directory; its last part may be a pattern such as *.TXT or "
+                                   "A*.* (quote it for the shell)"}},
+            .description = "Deletes files and empty directories in an image and saves it.",
+            .options = {ChangeOptions()}};
   }
-  std::vector<OptionSpec> Options() const override { return ChangeOptions(); }
 
   int Run(Context& ctx, const Arguments& args) override {
     const auto& pos = args.positional();

@@ -2,6 +2,7 @@
 // trying the disk commands without a floppy drive.
 
 #include "CommandList.h"
+#include "FormatNames.h"
 
 #include "floppy/platform/SimulatedMedium.h"
 #include "image/FormatTable.h"
@@ -19,22 +20,25 @@ namespace {
 
 class SimCommand : public Command {
 public:
-  const char* Name() const override { return "sim"; }
-  const char* Summary() const override { return "create and manage virtual floppies"; }
-  std::string Usage() const override {
-    return "sim new MEDIUM [--type FORMAT] [--blank] [--force]\n"
-           "       sim protect MEDIUM on|off\n"
-           "       sim info MEDIUM\n"
-           "  new      a virtual floppy in the file MEDIUM, formatted with an empty file\n"
-           "           system in FORMAT (160K 180K 320K 360K 720K 1.2M 1.44M (default)\n"
-           "           2.88M 820K 1.72M), or never formatted with --blank\n"
-           "  protect  sets or clears its write protection\n"
-           "  info     what it holds\n"
-           "  Use it with the disk commands as --drive-a sim:MEDIUM (a 1.44 MB drive;\n"
-           "  sim-360K: sim-1.2M: sim-720K: sim-2.88M: for the other drive types).";
-  }
-  std::vector<OptionSpec> Options() const override {
-    return {{"--type", true, "-t"}, {"--blank", false, ""}, {"--force", false, ""}};
+  options::CommandSpec Spec() const override {
+    return {.name = "sim",
+            .summary = "create and manage virtual floppies",
+            .synopsis = {"new MEDIUM", "protect MEDIUM on|off", "info MEDIUM"},
+            .arguments = {{.name = "new|protect|info", .choices = {"new", "protect", "info"}},
+                          {.name = "MEDIUM", .kind = options::ValueKind::kFile},
+                          {.name = "on|off", .choices = {"on", "off"}}},
+            .description = "Virtual floppies are the media of virtual drives, for trying the disk commands "
+                           "without a floppy drive. new makes one in the file MEDIUM, formatted with an empty "
+                           "file system, or never formatted with --blank; protect sets or clears its write "
+                           "protection; info shows what it holds.\n\n"
+                           "Use it with the disk commands as --drive-a sim:MEDIUM (a 1.44 MB drive; sim-360K:, "
+                           "sim-1.2M:, sim-720K:, sim-2.88M: for the other drive types).",
+            .options = {{"Options",
+                         {{.name = "--type", .shortName = 't', .value = "FORMAT",
+                           .help = "new: the format, " + FormatNameList() + " (default 1.44M)",
+                           .choices = FormatNames()},
+                          {.name = "--blank", .help = "new: leave the floppy unformatted"},
+                          {.name = "--force", .help = "new: replace an existing file"}}}}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     const auto& p = args.positional();

@@ -23,31 +23,25 @@ bool FileAndDrive(Context& ctx, const Arguments& args, const std::string& usage,
   return true;
 }
 
-std::vector<OptionSpec> WithDriveOptions(std::vector<OptionSpec> options) {
-  for (const OptionSpec& o : DriveOptions()) options.push_back(o);
-  return options;
-}
-
 class WriteDiskCommandLine : public Command {
 public:
-  const char* Name() const override { return "write-disk"; }
-  const char* Summary() const override { return "write an image file onto a floppy"; }
-  std::string Usage() const override {
-    return std::string("write-disk FILE A:|B: [--format] [--no-verify] [--all-tracks] [--no-disk-check]\n"
-                       "  --format         format every track before writing it (an unreadable\n"
-                       "                   disk is formatted anyway)\n"
-                       "  --no-verify      do not verify what was written (the used tracks of\n"
-                       "                   cylinders 0 and 1 are still verified)\n"
-                       "  --all-tracks     write every track, also where the image holds no data\n"
-                       "  --no-disk-check  do not look at the disk first (a disk with files on\n"
-                       "                   it needs --yes otherwise)\n") +
-           kDriveUsage;
-  }
-  std::vector<OptionSpec> Options() const override {
-    return WithDriveOptions({{"--format", false, ""},
-                             {"--no-verify", false, ""},
-                             {"--all-tracks", false, ""},
-                             {"--no-disk-check", false, ""}});
+  options::CommandSpec Spec() const override {
+    return {.name = "write-disk",
+            .summary = "write an image file onto a floppy",
+            .synopsis = {"FILE A:|B:"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "A:|B:", .kind = options::ValueKind::kDrive}},
+            .description = "Writes an image file onto the floppy in the drive.",
+            .options = {{"Options",
+                         {{.name = "--format",
+                           .help = "format every track before writing it (an unreadable disk is formatted anyway)"},
+                          {.name = "--no-verify",
+                           .help = "do not verify what was written (the used tracks of cylinders 0 and 1 are "
+                                   "still verified)"},
+                          {.name = "--all-tracks", .help = "write every track, also where the image holds no data"},
+                          {.name = "--no-disk-check",
+                           .help = "do not look at the disk first (a disk with files on it needs --yes otherwise)"}}},
+                        DriveOptions()}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     std::string file;
@@ -72,16 +66,20 @@ public:
 
 class CompareCommand : public Command {
 public:
-  const char* Name() const override { return "compare"; }
-  const char* Summary() const override { return "compare an image file with a floppy"; }
-  std::string Usage() const override {
-    return std::string("compare FILE A:|B: [--all-tracks]\n"
-                       "  --all-tracks  compare every track (default: the IgnoreRead setting\n"
-                       "                decides whether tracks without data are skipped)\n"
-                       "  Exit status 0 when the disk holds the image, 1 otherwise.\n") +
-           kDriveUsage;
+  options::CommandSpec Spec() const override {
+    return {.name = "compare",
+            .summary = "compare an image file with a floppy",
+            .synopsis = {"FILE A:|B:"},
+            .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
+                          {.name = "A:|B:", .kind = options::ValueKind::kDrive}},
+            .description = "Compares an image file with the floppy in the drive. Exit status 0 when the disk "
+                           "holds the image, 1 otherwise.",
+            .options = {{"Options",
+                         {{.name = "--all-tracks",
+                           .help = "compare every track (default: the IgnoreRead setting decides whether tracks "
+                                   "without data are skipped)"}}},
+                        DriveOptions()}};
   }
-  std::vector<OptionSpec> Options() const override { return WithDriveOptions({{"--all-tracks", false, ""}}); }
   int Run(Context& ctx, const Arguments& args) override {
     std::string file;
     std::uint8_t drive = 0;

@@ -169,7 +169,7 @@ TEST_F(BatchCli, WrongArgumentsGiveExitTwo) {
   for (const std::string& args : cases) {
     const CommandResult r = Cli("batch" + args);
     EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.err;
-    EXPECT_NE(r.err.find("usage: kavornix-cli batch"), std::string::npos) << args;
+    EXPECT_TRUE(r.err.ends_with("\nsee 'kavornix-cli help batch'\n")) << args << "\n" << r.err;
   }
 }
 

@@ -4,9 +4,9 @@
 #include "shell/PathUtils.h"
 #include "shell/XdgPaths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
@@ -21,21 +21,22 @@ namespace kvx {
 
 namespace {
 
+// Names of the installed files, under share/applications, share/mime/packages
+// and share/icons.
 constexpr const char* kDesktopId = "kavornix.desktop";
 constexpr const char* kPackageName = "kavornix.xml";
+constexpr const char* kIconPath = "icons/hicolor/scalable/apps/kavornix.svg";
 
 struct TypeInfo {
   const char* extension;
   const char* mimeType;
-  const char* glob;
-  const char* comment;
-  bool systemType;  // usually defined by the system's own MIME database
+  bool shared;  // the system's type, which other programs open too: listed, never taken
 };
 
 constexpr TypeInfo kTypes[] = {
-    {"IMA", "application/x-kavornix-floppy-image", "*.ima", "Floppy disk image", false},
-    {"IMG", "application/x-raw-disk-image", "*.img", "Raw disk image", true},
-    {"KVL", "application/x-kavornix-list", "*.kvl", "Kavornix image list", false},
+    {"IMA", "application/x-kavornix-floppy-image", false},
+    {"IMG", "application/x-raw-disk-image", true},
+    {"KVL", "application/x-kavornix-list", false},
 };
 
 const TypeInfo* FindType(const std::string& extension) {
@@ -208,108 +209,70 @@ std::string AppendToList(std::string list, std::string_view item) {
   return list + std::string(item) + ';';
 }
 
-// ---- MIME package -----------------------------------------------------------
+// ---- the installed files ---------------------------------------------------
 
-// Whether shared-mime-info XML text defines the type.
-bool DefinesType(std::string_view xml, std::string_view mimeType) {
-  for (std::size_t at = xml.find("<mime-type"); at != std::string_view::npos;
-       at = xml.find("<mime-type", at + 1)) {
-    const std::size_t close = xml.find('>', at);
-    const std::string_view tag = xml.substr(at, close == std::string_view::npos ? close : close - at);
-    for (const char quote : {'"', '\''}) {
-      const std::string attribute = "type=" + std::string(1, quote) + std::string(mimeType) + quote;
-      const std::size_t found = tag.find(attribute);
-      if (found != std::string_view::npos && (tag[found - 1] == ' ' || tag[found - 1] == '\t' ||
-                                              tag[found - 1] == '\n' || tag[found - 1] == '\r'))
-        return true;
-    }
-  }
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  std::string text = std::filesystem::weakly_canonical(path, error).string();
+  if (error) text = path;
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
+// The share directory of an installed program (PREFIX/bin/kavornix ->
+// PREFIX/share), or "" when no desktop entry is installed there.
+std::string InstalledShare(const std::string& program) {
+  const std::string share = JoinPath(DirectoryPart(DirectoryPart(Canonical(program))), "share");
+  std::error_code error;
+  const bool installed =
+      std::filesystem::is_regular_file(JoinPath(JoinPath(share, "applications"), kDesktopId), error);
+  return installed ? share : "";
+}
+
+// Whether the desktop reads that share directory itself.
+bool DesktopSees(const std::string& share, const XdgDirectories& dirs) {
+  if (Canonical(dirs.dataHome) == share) return true;
+  for (const std::string& dir : dirs.dataDirs)
+    if (Canonical(dir) == share) return true;
   return false;
 }
 
-// Whether a MIME database other than our package defines the type.
-bool SystemDefinesType(std::string_view mimeType, const XdgDirectories& dirs) {
-  const std::string ours = JoinPath(JoinPath(dirs.dataHome, "mime/packages"), kPackageName);
-  std::vector<std::string> dataDirs = {dirs.dataHome};
-  dataDirs.insert(dataDirs.end(), dirs.dataDirs.begin(), dirs.dataDirs.end());
-  std::string text;
-  for (std::size_t i = 0; i < dataDirs.size(); ++i) {
-    const std::string mimeDir = JoinPath(dataDirs[i], "mime");
-    // The compiled list of types; ours contributes to the one in dataHome.
-    if (i > 0 && ReadTextFile(JoinPath(mimeDir, "types"), text) == ReadResult::kRead)
-      for (const std::string& line : SplitLines(text))
-        if (Trim(line) == mimeType) return true;
-    const std::string packages = JoinPath(mimeDir, "packages");
-    DIR* dir = opendir(packages.c_str());
-    if (!dir) continue;
-    bool found = false;
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name.size() < 5 || name.compare(name.size() - 4, 4, ".xml") != 0) continue;
-      const std::string path = JoinPath(packages, name);
-      if (path == ours) continue;
-      if (ReadTextFile(path, text) == ReadResult::kRead && DefinesType(text, mimeType)) {
-        found = true;
-        break;
-      }
-    }
-    closedir(dir);
-    if (found) return true;
-  }
-  return false;
-}
-
-std::string PackageText(const std::vector<const TypeInfo*>& types) {
-  std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
-  for (const TypeInfo* type : types) {
-    xml += "  <mime-type type=\"" + std::string(type->mimeType) + "\">\n";
-    xml += "    <comment>" + std::string(type->comment) + "</comment>\n";
-    xml += "    <glob pattern=\"" + std::string(type->glob) + "\"/>\n";
-    xml += "  </mime-type>\n";
-  }
-  return xml + "</mime-info>\n";
-}
-
-// Our package keeps every type it held plus the new one; a type the system
-// defines is left to the system.
-bool UpdateMimePackage(const TypeInfo& added, const XdgDirectories& dirs) {
+// The installed MIME types, copied where the user's MIME database is built.
+bool CopyMimePackage(const std::string& share, const XdgDirectories& dirs) {
+  std::string text, old;
+  const ReadResult read = ReadTextFile(JoinPath(JoinPath(share, "mime/packages"), kPackageName), text);
+  if (read != ReadResult::kRead) return read == ReadResult::kMissing;
   const std::string mimeDir = JoinPath(dirs.dataHome, "mime");
   const std::string path = JoinPath(JoinPath(mimeDir, "packages"), kPackageName);
-  std::string old;
-  const ReadResult read = ReadTextFile(path, old);
-  if (read == ReadResult::kFailed) return false;
-  std::vector<const TypeInfo*> types;
-  for (const TypeInfo& type : kTypes) {
-    if (&type != &added && !DefinesType(old, type.mimeType)) continue;
-    if (type.systemType && SystemDefinesType(type.mimeType, dirs)) continue;
-    types.push_back(&type);
-  }
-  if (types.empty() && read == ReadResult::kMissing) return true;
-  const std::string text = PackageText(types);
-  if (read == ReadResult::kRead && text == old) return true;
+  const ReadResult current = ReadTextFile(path, old);
+  if (current == ReadResult::kFailed) return false;
+  if (current == ReadResult::kRead && old == text) return true;
   if (!WriteTextFile(path, text)) return false;
   RunQuietly("update-mime-database", mimeDir);
   return true;
 }
 
-// ---- desktop entry --------------------------------------------------------
-
-std::string DesktopEntryText(const std::string& program, const std::string& mimeType) {
-  return "[Desktop Entry]\n"
-         "Type=Application\n"
-         "Name=Kavornix\n"
-         "Comment=Manage floppy disks and floppy disk images\n"
-         "Exec=" + DesktopExecLine(program) + "\n"
-         "Icon=kavornix\n"
-         "Terminal=false\n"
-         "Categories=Utility;System;\n"
-         "MimeType=" + mimeType + ";\n";
+// The installed desktop entry, starting this program by its path and with
+// its icon by path: neither is where the desktop looks.
+std::string UserDesktopEntry(const std::string& installed, const std::string& share, const std::string& program) {
+  std::vector<std::string> lines = SplitLines(installed);
+  std::size_t begin, end;
+  if (!FindGroup(lines, "Desktop Entry", begin, end)) return installed;
+  const std::string icon = JoinPath(share, kIconPath);
+  std::error_code error;
+  const bool haveIcon = std::filesystem::is_regular_file(icon, error);
+  std::string key, value;
+  for (std::size_t i = begin + 1; i < end; ++i) {
+    if (!ParseEntry(lines[i], key, value)) continue;
+    if (key == "Exec") lines[i] = "Exec=" + DesktopExecLine(program);
+    else if (key == "Icon" && haveIcon) lines[i] = "Icon=" + icon;
+  }
+  return JoinLines(lines);
 }
 
-// Writes our desktop entry, or adds the type to the one already there.
-bool UpdateDesktopEntry(const std::string& mimeType, const std::string& program,
+// Writes the user's desktop entry from the installed one, or adds the type
+// to the user's entry already there.
+bool UpdateDesktopEntry(const std::string& share, const std::string& mimeType, const std::string& program,
                         const XdgDirectories& dirs) {
   const std::string path = JoinPath(JoinPath(dirs.dataHome, "applications"), kDesktopId);
   std::string old;
@@ -317,17 +280,56 @@ bool UpdateDesktopEntry(const std::string& mimeType, const std::string& program,
   if (read == ReadResult::kFailed) return false;
   std::vector<std::string> lines = SplitLines(old);
   std::size_t begin, end;
-  if (read == ReadResult::kMissing || !FindGroup(lines, "Desktop Entry", begin, end))
-    return WriteTextFile(path, DesktopEntryText(program, mimeType));
+  if (read == ReadResult::kMissing || !FindGroup(lines, "Desktop Entry", begin, end)) {
+    std::string installed;
+    if (ReadTextFile(JoinPath(JoinPath(share, "applications"), kDesktopId), installed) != ReadResult::kRead)
+      return false;
+    old = UserDesktopEntry(installed, share, program);
+    lines = SplitLines(old);
+    if (!FindGroup(lines, "Desktop Entry", begin, end)) return false;
+  }
   std::string value;
   const std::size_t at = FindKey(lines, begin + 1, end, "MimeType", value);
-  if (at == end) {
-    AddToGroup(lines, "Desktop Entry", "MimeType=" + mimeType + ";");
-  } else {
-    if (ListContains(value, mimeType)) return true;
-    lines[at] = "MimeType=" + AppendToList(value, mimeType);
+  if (at == end) AddToGroup(lines, "Desktop Entry", "MimeType=" + mimeType + ";");
+  else if (!ListContains(value, mimeType)) lines[at] = "MimeType=" + AppendToList(value, mimeType);
+  const std::string text = JoinLines(lines);
+  if (read == ReadResult::kRead && text == old) return true;
+  if (!WriteTextFile(path, text)) return false;
+  // GLib finds the applications of a type through this directory's cache.
+  RunQuietly("update-desktop-database", DirectoryPart(path));
+  return true;
+}
+
+// ---- other applications -----------------------------------------------------
+
+// Whether an installed desktop entry other than ours lists the type. The
+// first entry of an ID in the search order hides the later ones.
+bool OtherApplicationLists(const std::string& mimeType, const XdgDirectories& dirs) {
+  std::vector<std::string> dataDirs = {dirs.dataHome};
+  dataDirs.insert(dataDirs.end(), dirs.dataDirs.begin(), dirs.dataDirs.end());
+  std::vector<std::string> seen = {kDesktopId};
+  std::string text;
+  for (const std::string& dataDir : dataDirs) {
+    const std::filesystem::path applications = JoinPath(dataDir, "applications");
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(applications, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+      if (it->path().extension() != ".desktop" || !it->is_regular_file(error)) continue;
+      std::string id = it->path().lexically_relative(applications).string();  // sub/app.desktop -> sub-app.desktop
+      for (char& c : id)
+        if (c == '/') c = '-';
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+      seen.push_back(id);
+      if (ReadTextFile(it->path().string(), text) != ReadResult::kRead) continue;
+      const std::vector<std::string> lines = SplitLines(text);
+      std::size_t begin, end;
+      if (!FindGroup(lines, "Desktop Entry", begin, end)) continue;
+      std::string value;
+      if (FindKey(lines, begin + 1, end, "Hidden", value) != end && value == "true") continue;
+      if (FindKey(lines, begin + 1, end, "MimeType", value) != end && ListContains(value, mimeType)) return true;
+    }
   }
-  return WriteTextFile(path, JoinLines(lines));
+  return false;
 }
 
 // ---- default application ------------------------------------------------------
@@ -429,16 +431,22 @@ std::string DesktopExecLine(const std::string& program) {
   return exec + " %f";
 }
 
-bool RegisterExtension(const std::string& extension, const std::string& program,
-                       const XdgDirectories& dirs) {
+Registration RegisterExtension(const std::string& extension, const std::string& program,
+                               const XdgDirectories& dirs) {
   const TypeInfo* type = FindType(extension);
-  if (!type || program.empty() || program.front() != '/' || dirs.dataHome.empty() ||
-      dirs.configHome.empty())
-    return false;
+  if (!type) return Registration::kUnknownType;
+  if (program.empty() || program.front() != '/') return Registration::kNotInstalled;
+  const std::string share = InstalledShare(program);
+  if (share.empty()) return Registration::kNotInstalled;
+  if (DesktopSees(share, dirs)) return Registration::kInstalled;
+  if (dirs.dataHome.empty() || dirs.configHome.empty()) return Registration::kFailed;
+
   const std::string mimeType = type->mimeType;
-  const bool declared = UpdateMimePackage(*type, dirs) && UpdateDesktopEntry(mimeType, program, dirs);
-  if (HasDefaultApplication(mimeType, dirs)) return true;
-  return declared && MakeDefaultApplication(mimeType, dirs);
+  if (!CopyMimePackage(share, dirs) || !UpdateDesktopEntry(share, mimeType, program, dirs))
+    return Registration::kFailed;
+  if (type->shared || HasDefaultApplication(mimeType, dirs) || OtherApplicationLists(mimeType, dirs))
+    return Registration::kListed;
+  return MakeDefaultApplication(mimeType, dirs) ? Registration::kDefault : Registration::kFailed;
 }
 
 }  // namespace kvx

@@ -2,6 +2,8 @@
 
 #include "mainwindow/InfoDialogs.h"
 #include "mainwindow/MainWindow.h"
+#include "HelpText.h"
+#include "WindowProgram.h"
 #include "shell/FileAssociations.h"
 #include "shell/HelpViewer.h"
 #include "shell/Languages.h"
@@ -18,18 +20,7 @@ namespace kvx::gui {
 
 namespace {
 
-const char kUsage[] =
-    "Usage: kavornix [--settings FILE] [IMAGE]\n"
-    "\n"
-    "Kavornix: floppy disks and their FAT12 images, in a window.\n"
-    "IMAGE is opened when it is an image file.\n"
-    "\n"
-    "  --settings FILE  read and write the settings in FILE\n"
-    "                   (default: $KAVORNIX_SETTINGS, else ~/.config/kavornix/KAVORNIX.INI)\n"
-    "  -h, --help       show this help\n"
-    "  -v, --version    show the version\n"
-    "\n"
-    "Qt's own options (-platform, -style, ...) are accepted too.\n";
+std::string Usage() { return options::ProgramHelp(options::WindowProgram()); }
 
 struct Arguments {
   std::string settings;
@@ -81,7 +72,7 @@ int RunProgram(int argc, char** argv) {
   // --help and --version answer without a display.
   if (AsksForTerminalAnswer(argc, argv)) {
     const Arguments a = Parse(argc, argv);
-    if (a.help) std::cout << kUsage;
+    if (a.help) std::cout << Usage();
     else std::cout << "kavornix " << KAVORNIX_VERSION << '\n';
     return 0;
   }
@@ -92,7 +83,7 @@ int RunProgram(int argc, char** argv) {
   QApplication::setDesktopFileName("kavornix");
   const Arguments args = Parse(argc, argv);
   if (!args.error.empty()) {
-    std::cerr << "kavornix: " << args.error << "\n\n" << kUsage;
+    std::cerr << "kavornix: " << args.error << "\n\n" << Usage();
     return 2;
   }
 

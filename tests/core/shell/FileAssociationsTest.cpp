@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -52,8 +53,21 @@ std::string ValueIn(const std::string& text, const std::string& group, const std
   return "(none)";
 }
 
+// The program as installed under a prefix the desktop does not read, with
+// the desktop entry, MIME types and icon that the package installs.
 class FileAssociationsTest : public ::testing::Test {
 protected:
+  FileAssociationsTest() { Install(prefix); }
+
+  void Install(const std::string& at) {
+    program = at + "/bin/kavornix";
+    WriteText(program, "#!/bin/sh\n");
+    fs::permissions(program, fs::perms::owner_all);
+    const std::string resources = std::string(KAVORNIX_SOURCE_DIR) + "/resources/";
+    WriteText(at + "/share/applications/kavornix.desktop", ReadText(resources + "desktop/kavornix.desktop"));
+    WriteText(at + "/share/mime/packages/kavornix.xml", ReadText(resources + "mime/kavornix.xml"));
+    WriteText(at + "/share/icons/hicolor/scalable/apps/kavornix.svg", ReadText(resources + "icons/kavornix.svg"));
+  }
   std::string DesktopFile() const { return dirs.dataHome + "/applications/kavornix.desktop"; }
   std::string Package() const { return dirs.dataHome + "/mime/packages/kavornix.xml"; }
   std::string MimeApps() const { return dirs.configHome + "/mimeapps.list"; }
@@ -61,75 +75,77 @@ protected:
     return ValueIn(ReadText(MimeApps()), "Default Applications", type);
   }
   void RegisterAll() {
-    for (const char* extension : {"IMA", "IMG", "KVL"})
-      EXPECT_TRUE(RegisterExtension(extension, program, dirs)) << extension;
+    EXPECT_EQ(RegisterExtension("IMA", program, dirs), Registration::kDefault);
+    EXPECT_EQ(RegisterExtension("IMG", program, dirs), Registration::kListed);
+    EXPECT_EQ(RegisterExtension("KVL", program, dirs), Registration::kDefault);
   }
 
   test::TempDir tmp;
   XdgDirectories dirs{tmp / "data", tmp / "config", {tmp / "sys-data"}, {tmp / "sys-config"}, {"kde"}};
-  std::string program = "/opt/kavornix/kavornix";
+  std::string prefix = tmp / "opt/kavornix";
+  std::string program;
 };
 
-TEST_F(FileAssociationsTest, FreshSetupRegistersAllThree) {
+TEST_F(FileAssociationsTest, InstalledEntryAndTypesAreMadeVisible) {
   RegisterAll();
 
   const std::string desktop = ReadText(DesktopFile());
   EXPECT_EQ(ValueIn(desktop, "Desktop Entry", "MimeType"), std::string(kIma) + ";" + kImg + ";" + kKvl + ";");
-  EXPECT_EQ(ValueIn(desktop, "Desktop Entry", "Exec"), "\"/opt/kavornix/kavornix\" %f");
-  EXPECT_EQ(ValueIn(desktop, "Desktop Entry", "Type"), "Application");
+  EXPECT_EQ(ValueIn(desktop, "Desktop Entry", "Exec"), "\"" + program + "\" %f");
+  EXPECT_EQ(ValueIn(desktop, "Desktop Entry", "Icon"), prefix + "/share/icons/hicolor/scalable/apps/kavornix.svg");
+  EXPECT_EQ(ValueIn(desktop, "Desktop Entry", "Name"), "Kavornix");
 
+  // Our own types only; the raw disk image type stays the system's.
   EXPECT_EQ(ReadText(MimeApps()),
             "[Default Applications]\n"
             "application/x-kavornix-floppy-image=kavornix.desktop;\n"
-            "application/x-raw-disk-image=kavornix.desktop;\n"
             "application/x-kavornix-list=kavornix.desktop;\n"
             "\n"
             "[Added Associations]\n"
             "application/x-kavornix-floppy-image=kavornix.desktop;\n"
-            "application/x-raw-disk-image=kavornix.desktop;\n"
             "application/x-kavornix-list=kavornix.desktop;\n");
-
-  const std::string package = ReadText(Package());
-  for (const char* piece : {"type=\"application/x-kavornix-floppy-image\"", "pattern=\"*.ima\"",
-                            "type=\"application/x-kavornix-list\"", "pattern=\"*.kvl\""})
-    EXPECT_NE(package.find(piece), std::string::npos) << piece;
+  EXPECT_EQ(ReadText(Package()), ReadText(prefix + "/share/mime/packages/kavornix.xml"));
 }
 
-// The raw disk image type is defined by us only when no MIME database has it.
-TEST_F(FileAssociationsTest, ImgTypeDefinedOnlyWhereTheSystemLacksIt) {
+// The package's files are where the desktop reads them: nothing to do.
+TEST_F(FileAssociationsTest, NothingToDoWhereTheDesktopSeesTheInstalledFiles) {
   const struct {
-    const char* file;  // under sys-data/mime
-    const char* text;
-    bool definedByUs;
+    const char* name;
+    std::function<void(XdgDirectories&, const std::string& share)> place;
   } cases[] = {
-      {nullptr, nullptr, true},
-      {"packages/freedesktop.org.xml",
-       "<mime-info>\n  <mime-type type=\"application/x-raw-disk-image\">\n"
-       "    <glob pattern=\"*.img\"/>\n  </mime-type>\n</mime-info>\n",
-       false},
-      {"types", "application/x-foo\napplication/x-raw-disk-image\n", false},
-      // A type that merely refers to it does not define it.
-      {"packages/other.xml",
-       "<mime-info>\n  <mime-type type=\"application/x-raw-floppy-disk-image\">\n"
-       "    <sub-class-of type=\"application/x-raw-disk-image\"/>\n  </mime-type>\n</mime-info>\n",
-       true},
+      {"system data directory", [](XdgDirectories& d, const std::string& share) { d.dataDirs.push_back(share); }},
+      {"with a trailing slash", [](XdgDirectories& d, const std::string& share) { d.dataDirs.push_back(share + "/"); }},
+      {"first of several", [](XdgDirectories& d, const std::string& share) { d.dataDirs.insert(d.dataDirs.begin(), share); }},
+      {"the user's data directory", [](XdgDirectories& d, const std::string& share) { d.dataHome = share; }},
   };
   for (const auto& c : cases) {
     test::TempDir root;
     dirs = {root / "data", root / "config", {root / "sys-data"}, {root / "sys-config"}, {}};
-    if (c.file) WriteText(root / ("sys-data/mime/" + std::string(c.file)), c.text);
-    RegisterAll();
-    const std::string package = ReadText(Package());
-    EXPECT_EQ(package.find("type=\"application/x-raw-disk-image\"") != std::string::npos, c.definedByUs)
-        << (c.file ? c.file : "none");
-    EXPECT_EQ(package.find("pattern=\"*.img\"") != std::string::npos, c.definedByUs);
-    EXPECT_NE(package.find("pattern=\"*.ima\""), std::string::npos);
-    EXPECT_NE(package.find("pattern=\"*.kvl\""), std::string::npos);
-    EXPECT_EQ(DefaultFor(kImg), "kavornix.desktop;");
+    Install(root / "usr");
+    c.place(dirs, root / "usr/share");
+    const auto before = Snapshot(root.path());
+    for (const char* extension : {"IMA", "IMG", "KVL"})
+      EXPECT_EQ(RegisterExtension(extension, program, dirs), Registration::kInstalled) << c.name;
+    EXPECT_EQ(Snapshot(root.path()), before) << c.name;
   }
 }
 
-TEST_F(FileAssociationsTest, ExistingDefaultIsNeverReplaced) {
+// A program without an installed desktop entry beside it, such as one in a
+// build tree, leaves the user's files alone.
+TEST_F(FileAssociationsTest, ProgramThatIsNotInstalledWritesNothing) {
+  WriteText(tmp / "build/src/app/kavornix", "#!/bin/sh\n");
+  for (const std::string& other : {tmp / "build/src/app/kavornix", std::string("kavornix"), std::string()}) {
+    for (const char* extension : {"IMA", "IMG", "KVL"})
+      EXPECT_EQ(RegisterExtension(extension, other, dirs), Registration::kNotInstalled) << other;
+    EXPECT_FALSE(fs::exists(dirs.dataHome)) << other;
+    EXPECT_FALSE(fs::exists(dirs.configHome)) << other;
+  }
+}
+
+// Another application keeps a type it has: a default for it, or an installed
+// desktop entry that lists it.
+TEST_F(FileAssociationsTest, AnotherApplicationKeepsItsType) {
+  const char* kEntry = "[Desktop Entry]\nName=Other\nExec=other %f\nMimeType=application/x-kavornix-list;\n";
   const struct {
     const char* file;  // under the temporary directory
     const char* text;
@@ -146,20 +162,34 @@ TEST_F(FileAssociationsTest, ExistingDefaultIsNeverReplaced) {
        false},
       {"sys-data/applications/mimeapps.list",
        "[Default Applications]\napplication/x-kavornix-list=other.desktop;\n", false},
-      // Not a default for this type.
+      {"sys-data/applications/other.desktop", kEntry, false},
+      {"sys-data/applications/vendor/other.desktop", kEntry, false},
+      {"data/applications/other.desktop", "[Desktop Entry]\nMimeType=text/plain;application/x-kavornix-list\n",
+       false},
+      // Not a claim on this type.
       {"config/gnome-mimeapps.list", "[Default Applications]\napplication/x-kavornix-list=other.desktop;\n",
        true},
       {"config/mimeapps.list", "[Added Associations]\napplication/x-kavornix-list=other.desktop;\n", true},
       {"config/mimeapps.list", "[Default Applications]\napplication/x-kavornix-list=\n", true},
       {"config/mimeapps.list", "[Default Applications]\napplication/x-kavornix-listing=other.desktop;\n", true},
       {"sys-data/mimeapps.list", "[Default Applications]\napplication/x-kavornix-list=other.desktop;\n", true},
+      {"sys-data/applications/other.desktop", "[Desktop Entry]\nName=Other\nHidden=true\n"
+       "MimeType=application/x-kavornix-list;\n", true},
+      {"sys-data/applications/other.desktop", "[Desktop Entry]\nName=Other\n\n[Desktop Action open]\n"
+       "MimeType=application/x-kavornix-list;\n", true},
+      {"sys-data/applications/other.desktop", "[Desktop Entry]\nMimeType=application/x-kavornix-listing;\n",
+       true},
+      {"sys-data/applications/other.txt", kEntry, true},
+      {"sys-data/applications/kavornix.desktop", kEntry, true},
   };
   for (const auto& c : cases) {
     test::TempDir root;
     dirs = {root / "data", root / "config", {root / "sys-data"}, {root / "sys-config"}, {"kde"}};
     const std::string file = root / c.file;
     WriteText(file, c.text);
-    EXPECT_TRUE(RegisterExtension("KVL", program, dirs)) << c.file << ": " << c.text;
+    const Registration result = RegisterExtension("KVL", program, dirs);
+    EXPECT_EQ(result, c.oursAdded ? Registration::kDefault : Registration::kListed) << c.file << ": " << c.text;
+    EXPECT_NE(ValueIn(ReadText(DesktopFile()), "Desktop Entry", "MimeType").find(kKvl), std::string::npos);
     if (c.oursAdded) {
       EXPECT_EQ(DefaultFor(kKvl), "kavornix.desktop;") << c.file << ": " << c.text;
     } else {
@@ -171,11 +201,28 @@ TEST_F(FileAssociationsTest, ExistingDefaultIsNeverReplaced) {
   }
 }
 
+// A user's entry of the same ID hides an installed one.
+TEST_F(FileAssociationsTest, HiddenEntryOfAnotherApplicationDoesNotCount) {
+  WriteText(tmp / "sys-data/applications/other.desktop",
+            "[Desktop Entry]\nName=Other\nMimeType=application/x-kavornix-floppy-image;\n");
+  WriteText(tmp / "data/applications/other.desktop", "[Desktop Entry]\nName=Other\nMimeType=text/plain;\n");
+  EXPECT_EQ(RegisterExtension("IMA", program, dirs), Registration::kDefault);
+}
+
+// The raw disk image type is listed, never made ours, even where nobody else has it.
+TEST_F(FileAssociationsTest, SharedRawDiskImageTypeIsNeverTaken) {
+  EXPECT_EQ(RegisterExtension("img", program, dirs), Registration::kListed);
+  EXPECT_FALSE(fs::exists(MimeApps()));
+  EXPECT_EQ(ValueIn(ReadText(DesktopFile()), "Desktop Entry", "MimeType"),
+            std::string(kIma) + ";" + kImg + ";" + kKvl + ";");
+}
+
 TEST_F(FileAssociationsTest, RegisteringTwiceChangesNothing) {
-  WriteText(MimeApps(), "[Default Applications]\napplication/x-raw-disk-image=other.desktop;\n");
-  RegisterAll();
+  WriteText(MimeApps(), "[Default Applications]\napplication/x-kavornix-list=other.desktop;\n");
+  EXPECT_EQ(RegisterExtension("IMA", program, dirs), Registration::kDefault);
+  EXPECT_EQ(RegisterExtension("KVL", program, dirs), Registration::kListed);
   const auto before = Snapshot(tmp.path());
-  RegisterAll();
+  for (const char* extension : {"IMA", "IMG", "KVL"}) RegisterExtension(extension, program, dirs);
   EXPECT_EQ(Snapshot(tmp.path()), before);
 }
 
@@ -192,7 +239,7 @@ TEST_F(FileAssociationsTest, OtherContentOfMimeAppsListSurvives) {
             "\n"
             "[Removed Associations]\n"
             "image/png=viewer.desktop;");
-  EXPECT_TRUE(RegisterExtension("KVL", program, dirs));
+  EXPECT_EQ(RegisterExtension("KVL", program, dirs), Registration::kDefault);
   EXPECT_EQ(ReadText(MimeApps()),
             "# my choices\n"
             "[Added Associations]\n"
@@ -208,7 +255,8 @@ TEST_F(FileAssociationsTest, OtherContentOfMimeAppsListSurvives) {
             "image/png=viewer.desktop;\n");
 }
 
-TEST_F(FileAssociationsTest, ExistingDesktopEntryGainsTheType) {
+// The user's own entry of ours is kept; it gains the type when it lacks it.
+TEST_F(FileAssociationsTest, UsersDesktopEntryGainsTheType) {
   const struct {
     const char* before;
     const char* after;
@@ -223,14 +271,14 @@ TEST_F(FileAssociationsTest, ExistingDesktopEntryGainsTheType) {
   };
   for (const auto& c : cases) {
     WriteText(DesktopFile(), c.before);
-    EXPECT_TRUE(RegisterExtension("KVL", program, dirs));
+    EXPECT_NE(RegisterExtension("KVL", program, dirs), Registration::kFailed);
     EXPECT_EQ(ReadText(DesktopFile()), c.after);
   }
 }
 
 TEST_F(FileAssociationsTest, OtherDesktopFilesAreLeftAlone) {
   const std::string other = dirs.dataHome + "/applications/other.desktop";
-  const std::string text = "[Desktop Entry]\nName=Other\nMimeType=application/x-kavornix-list;\n";
+  const std::string text = "[Desktop Entry]\nName=Other\nMimeType=text/plain;\n";
   WriteText(other, text);
   RegisterAll();
   EXPECT_EQ(ReadText(other), text);
@@ -254,36 +302,31 @@ TEST(FileAssociationsExecTest, ProgramPathIsQuoted) {
 }
 
 TEST_F(FileAssociationsTest, ExecLineInTheDesktopFile) {
-  program = "/opt/My Tools/kavornix";
-  EXPECT_TRUE(RegisterExtension("ima", program, dirs));
-  EXPECT_EQ(ValueIn(ReadText(DesktopFile()), "Desktop Entry", "Exec"), "\"/opt/My Tools/kavornix\" %f");
+  Install(tmp / "opt/My $Tools");
+  EXPECT_EQ(RegisterExtension("ima", program, dirs), Registration::kDefault);
+  EXPECT_EQ(ValueIn(ReadText(DesktopFile()), "Desktop Entry", "Exec"), DesktopExecLine(program));
+  EXPECT_NE(DesktopExecLine(program).find("My \\\\$Tools"), std::string::npos);
 }
 
 TEST_F(FileAssociationsTest, ExtensionCaseDoesNotMatter) {
   const struct {
     const char* extension;
     const char* type;
-  } cases[] = {{"ima", kIma}, {"Img", kImg}, {"kVl", kKvl}};
+    Registration result;
+  } cases[] = {{"ima", kIma, Registration::kDefault}, {"Img", kImg, Registration::kListed},
+               {"kVl", kKvl, Registration::kDefault}};
   for (const auto& c : cases) {
     EXPECT_EQ(MimeTypeForExtension(c.extension), c.type);
-    EXPECT_TRUE(RegisterExtension(c.extension, program, dirs));
-    EXPECT_EQ(DefaultFor(c.type), "kavornix.desktop;") << c.extension;
+    EXPECT_EQ(RegisterExtension(c.extension, program, dirs), c.result) << c.extension;
   }
 }
 
-TEST_F(FileAssociationsTest, UnknownExtensionOrRelativeProgramWritesNothing) {
-  const struct {
-    const char* extension;
-    const char* program;
-  } cases[] = {
-      {"", "/opt/kavornix"},     {"TXT", "/opt/kavornix"},  {"IM", "/opt/kavornix"},
-      {"IMAX", "/opt/kavornix"}, {".IMA", "/opt/kavornix"}, {"IMA ", "/opt/kavornix"},
-      {"IMA", ""},               {"IMA", "kavornix"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_FALSE(RegisterExtension(c.extension, c.program, dirs)) << c.extension << " " << c.program;
-    EXPECT_TRUE(fs::is_empty(tmp.path())) << c.extension << " " << c.program;
-    EXPECT_EQ(MimeTypeForExtension(c.extension).empty(), std::string(c.program) == "/opt/kavornix");
+TEST_F(FileAssociationsTest, UnknownExtensionWritesNothing) {
+  for (const char* extension : {"", "TXT", "IM", "IMAX", ".IMA", "IMA "}) {
+    EXPECT_EQ(RegisterExtension(extension, program, dirs), Registration::kUnknownType) << extension;
+    EXPECT_FALSE(fs::exists(dirs.dataHome)) << extension;
+    EXPECT_FALSE(fs::exists(dirs.configHome)) << extension;
+    EXPECT_TRUE(MimeTypeForExtension(extension).empty());
   }
 }
 
@@ -291,9 +334,7 @@ TEST_F(FileAssociationsTest, UnknownExtensionOrRelativeProgramWritesNothing) {
 // checks that the program named by Exec exists.
 TEST_F(FileAssociationsTest, DesktopLibraryFindsOurDefault) {
   if (!test::HaveProgram("gio")) GTEST_SKIP() << "gio not installed";
-  program = tmp / "My $Tools/kavornix";
-  WriteText(program, "#!/bin/sh\n");
-  fs::permissions(program, fs::perms::owner_all);
+  Install(tmp / "opt/My $Tools");
   RegisterAll();
   const std::string env = "env -i LC_ALL=C HOME=" + test::ShellQuote(tmp.path().string()) +
                           " XDG_DATA_HOME=" + test::ShellQuote(dirs.dataHome) +
@@ -303,6 +344,13 @@ TEST_F(FileAssociationsTest, DesktopLibraryFindsOurDefault) {
   for (const char* type : {kIma, kImg, kKvl}) {
     const test::CommandResult r = test::RunCommand(env + "$(command -v gio) mime " + type);
     const std::string line = r.out.substr(0, r.out.find('\n'));
+    if (type == std::string(kImg)) {
+      // Offered among the applications of the type; no default was written for it.
+      if (test::HaveProgram("update-desktop-database")) {
+        EXPECT_NE(r.out.find("Registered applications:\n\tkavornix.desktop"), std::string::npos) << r.out;
+      }
+      continue;
+    }
     EXPECT_EQ(line.rfind("Default application for ", 0), 0u) << r.out << r.err;
     EXPECT_NE(line.find(type), std::string::npos) << line;
     EXPECT_TRUE(line.ends_with(": kavornix.desktop")) << line;

@@ -1,0 +1,15 @@
+#pragma once
+// Shell completion scripts for a program, made from its option table.
+
+#include "OptionTable.h"
+
+#include <string>
+
+namespace kvx::options {
+
+// A script for bash-completion's completions directory.
+std::string BashCompletion(const ProgramSpec& program);
+// A script for a directory on zsh's $fpath, named _PROGRAM.
+std::string ZshCompletion(const ProgramSpec& program);
+
+}  // namespace kvx::options

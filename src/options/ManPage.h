@@ -1,0 +1,12 @@
+#pragma once
+// A program's manual page, in the man macros of roff.
+
+#include "OptionTable.h"
+
+#include <string>
+
+namespace kvx::options {
+
+std::string ManPage(const ProgramSpec& program);
+
+}  // namespace kvx::options

@@ -1,0 +1,10 @@
+#pragma once
+// The command line of the Kavornix window, kavornix.
+
+#include "OptionTable.h"
+
+namespace kvx::options {
+
+ProgramSpec WindowProgram();
+
+}  // namespace kvx::options
