@@ -249,6 +249,26 @@ TEST(EditInject, DirectoriesGoInWholeWithoutDotFiles) {
   EXPECT_EQ(WithoutDirectoryDates(Mdir(img)), expected);
 }
 
+// "." and ".." name no directory of their own: their contents go in.
+TEST(EditInject, DotDirectoriesPutTheirContentsIn) {
+  REQUIRE_PROGRAMS("mdir");
+  TempDir dir;
+  HostFile(dir / "host/sub/inner.txt", Content(10, 1));
+  HostFile(dir / "host/top.txt", Content(10, 2));
+  for (const std::string& path : {std::string("."), dir / "host/.", dir / "host/sub/.."}) {
+    SCOPED_TRACE(path);
+    const std::string img = dir / "a.ima";
+    ASSERT_EQ(Cli("new --force " + Q(img)).exitCode, 0);
+    const CommandResult r = RunCommand("cd " + Q(dir / "host") + " && " + Q(KAVORNIX_CLI) + " inject " + Q(img) +
+                                       " " + Q(path));
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string listing = RunCommand("mdir -/ -b -i " + Q(img) + " ::").out;
+    EXPECT_NE(listing.find("::/TOP.TXT"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("::/SUB/INNER.TXT"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("::/_"), std::string::npos) << listing;
+  }
+}
+
 TEST(EditInject, ExistingNamesFollowTheReplaceAnswer) {
   REQUIRE_PROGRAMS("fsck.fat", "mcopy");
   TempDir dir;
@@ -600,6 +620,34 @@ TEST(EditLabel, SetShowAndClear) {
   const CommandResult r = Cli("label " + Q(img) + " ABCDEFGHIJKL");
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(ReadFileBytes(img), before);
+}
+
+// A mixed-case label from mlabel carries a long-name entry: it goes with the
+// label. Characters DOS refuses in a label are refused here too.
+TEST(EditLabel, OldLabelsGoWithTheirLongNamesAndBadCharactersAreRefused) {
+  REQUIRE_PROGRAMS("mkfs.fat", "mlabel", "fsck.fat");
+  TempDir dir;
+  const std::string img = dir / "a.ima";
+  for (const char* change : {"NEW", "--clear"}) {
+    SCOPED_TRACE(change);
+    ASSERT_EQ(RunCommand("mkfs.fat -C " + Q(img) + " 1440 && mlabel -i " + Q(img) + " '::My Disk'").exitCode, 0);
+    ASSERT_EQ(Cli("label " + Q(img) + " " + change).exitCode, 0);
+    const CommandResult fsck = RunCommand("fsck.fat -n " + Q(img));
+    EXPECT_EQ(fsck.exitCode, 0) << fsck.out;
+    std::filesystem::remove(img);
+  }
+  ASSERT_EQ(RunCommand("mkfs.fat -C " + Q(img) + " 1440").exitCode, 0);
+  const auto before = ReadFileBytes(img);
+  for (const char* bad : {"'A*B'", "'A?'", "'X.Y'", "'\"Q\"'", "'A/B'", "'A\\B'", "'[X]'", "'A:B'", "'A;B'",
+                          "'A|B'", "'A=B'", "'A,B'", "'A+B'", "'<A>'", "'été'"}) {
+    const CommandResult r = Cli("label " + Q(img) + " " + bad);
+    EXPECT_EQ(r.exitCode, 2) << bad;
+    EXPECT_NE(r.err.find("a label cannot hold"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(ReadFileBytes(img), before);
+  ASSERT_EQ(Cli("label " + Q(img) + " 'summer 93'").exitCode, 0);
+  EXPECT_EQ(Cli("label " + Q(img)).out, "SUMMER 93\n");
+  EXPECT_TRUE(Clean(img));
 }
 
 // ---------------------------------------------------------------- defrag

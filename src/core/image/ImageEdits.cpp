@@ -97,8 +97,9 @@ Status MakeDirectory(FatVolume& image, const std::string& name) {
 
 namespace {
 
-// Characters DOS and checkers refuse in a label.
-bool LabelRefuses(unsigned char c) { return c < 0x20 || c == 0x7F || std::strchr("*?.\"/\\[]:;|=,+<>", c); }
+// Characters DOS refuses in a label; fsck.fat also removes labels with
+// characters beyond ASCII, so they are refused too.
+bool LabelRefuses(unsigned char c) { return c < 0x20 || c >= 0x7F || std::strchr("*?.\"/\\[]:;|=,+<>", c); }
 
 std::uint8_t LabelChecksum(const std::uint8_t* e) {
   std::uint8_t sum = 0;

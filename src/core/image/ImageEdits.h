@@ -25,8 +25,8 @@ Status MakeDirectory(FatVolume& image, const std::string& name);
 
 // The 11 label bytes for a label typed by a person (UTF-8): letters upper
 // case, blanks padding. Characters DOS refuses in a label (* ? . " / \ [ ] :
-// ; | = , + < > and control characters), characters the code page lacks and
-// more than 11 characters are refused.
+// ; | = , + < > and control characters), characters beyond ASCII (checkers
+// remove such labels) and more than 11 characters are refused.
 Status LabelBytes(const std::string& label, int codePage, std::array<std::uint8_t, 11>& out);
 // Whether a label may hold this character (UTF-8, one character).
 bool LabelCanHold(const std::string& character, int codePage);

@@ -1,6 +1,7 @@
 #include "image/EntryNames.h"
 #include "image/ImageStore.h"
 #include "image/NewImage.h"
+#include "image/TreeWalk.h"
 #include "support/ImageBuilder.h"
 
 #include <gtest/gtest.h>
@@ -157,6 +158,60 @@ TEST_F(DirectoryTree, UnreadableSubdirectoryFailsTheTree) {
   std::vector<std::uint8_t> zeros(512, 0);
   other.WriteCluster(2, zeros.data(), 512, false);
   EXPECT_FALSE(other.EnsureTree()) << "a directory without a live entry";
+}
+
+// Every walk over a tree with dot entries out of their place ends: "." in
+// the root, ".." with an extension, "." in a slot other than the first.
+TEST_F(DirectoryTree, DotEntriesOutOfPlaceAreNeverFollowed) {
+  build.AddRaw(0, RawEntry(".", 0x10, 0));
+  const std::uint16_t sub = build.AddDirectory(0, "SUB");
+  auto dotDotS = RawEntry("..", 0x10, 0);
+  dotDotS[8] = 'S';
+  build.AddRaw(sub, dotDotS);
+  build.AddRaw(sub, RawEntry(".", 0x10, sub));
+  build.AddFile(sub, "F.TXT", "f");
+  ASSERT_TRUE(image.EnsureTree()) << image.TreeStatus().Text();
+
+  struct Counter : TreeVisitor {
+    Next Item(const ListEntry& item) override {
+      ++items;
+      return item.isDirectory ? Next::Enter : Next::Continue;
+    }
+    void BeginDirectory(const std::string& path, const std::vector<ListEntry>&) override { paths.push_back(path); }
+    int items = 0;
+    std::vector<std::string> paths;
+  } counter;
+  EXPECT_TRUE(WalkTree(image, counter));
+  EXPECT_EQ(counter.paths, (std::vector<std::string>{"\\", "\\sub"}));
+  EXPECT_EQ(counter.items, 6) << "root: . and sub; sub: .., ...s, . and f.txt";
+  for (const ListEntry& item : test::ListInDiskOrder(image))
+    if (item.displayName == ".") EXPECT_FALSE(image.ChangeDirectory(DirectoryMove::Enter, item.nodeIndex));
+}
+
+TEST(DirectoryTreeLimits, DirectoriesOfMoreThan65536EntriesAreRefused) {
+  // 2049 clusters of 32 entries on a 2.88 MB image, every one used
+  // (deleted entries count).
+  ImageStore image;
+  ASSERT_TRUE(CreateEmptyImage(image, 7));
+  ImageBuilder build(image);
+  const std::uint16_t big = build.AddDirectory(0, "BIG", 2049);
+  std::vector<std::uint16_t> chain;
+  ASSERT_TRUE(image.ChainClusters(big, chain));
+  std::vector<std::uint8_t> deleted(image.clusterBytes, 0);
+  for (std::size_t i = 0; i < deleted.size(); i += 32) deleted[i] = 0xE5;
+  for (std::size_t i = 1; i < chain.size(); ++i) image.WriteCluster(chain[i], deleted.data(), image.clusterBytes, false);
+  image.WriteBytes(image.ClusterOffset(chain[0]) + 64, image.clusterBytes - 64, deleted.data());  // after the dots
+  build.Refresh();
+  EXPECT_FALSE(image.EnsureTree());
+  EXPECT_EQ(image.TreeStatus().cause(), Cause::ImageDamaged);
+  EXPECT_EQ(image.TreeStatus().Text(), "The image is damaged: the directory \\big holds more than 65,536 entries");
+
+  // One cluster fewer is a directory like any other.
+  image.SetFatEntry(chain[chain.size() - 2], kFatEndMark);
+  image.SetFatEntry(chain.back(), 0);
+  image.WriteFat();
+  build.Refresh();
+  EXPECT_TRUE(image.EnsureTree()) << image.TreeStatus().Text();
 }
 
 TEST(EntryNames, DisplayNames) {

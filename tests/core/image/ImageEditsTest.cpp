@@ -65,6 +65,42 @@ TEST_F(ImageEdits, OnlyEmptyDirectoriesCanBeDeleted) {
   EXPECT_EQ(test::ListInDiskOrder(image).size(), 1u);
 }
 
+// A subdirectory whose own "." is damaged is still found through the entry
+// that leads to it: new entries go into it, deletions find theirs.
+TEST_F(ImageEdits, EditsFindADirectoryThroughItsParentsEntry) {
+  const std::uint16_t games = build.AddDirectory(0, "GAMES");
+  build.AddFile(games, "SCORES.DAT", std::string(700, 's'));
+  image.WriteBytes(image.ClusterOffset(games), 32, RawEntry(".", 0x10, 0xFFF0).data());
+  build.Refresh();
+  ASSERT_TRUE(image.ChangeDirectoryByName("GAMES"));
+  ASSERT_TRUE(MakeDirectory(image, "NEW"));
+  const auto scores = RawEntry("SCORES.DAT", 0);
+  ASSERT_TRUE(DeleteEntry(image, scores.data(), scores.data() + 8, true));
+  build.Refresh();
+  ASSERT_TRUE(image.ChangeDirectoryByName("GAMES"));
+  std::vector<std::string> names;
+  for (const ListEntry& item : test::ListInDiskOrder(image)) names.push_back(item.displayName);
+  EXPECT_EQ(names, (std::vector<std::string>{"..", "new"}));
+  EXPECT_EQ(image.GetFatEntry(3), 0) << "the file's clusters are free";
+  std::vector<std::uint16_t> chain;
+  EXPECT_FALSE(image.ChainClusters(0xFFF0, chain)) << "an end mark starts no chain";
+}
+
+// When the disk no longer holds the entry the tree knows, a deletion changes
+// nothing and says so.
+TEST_F(ImageEdits, ADeletionThatDoesNotFindItsEntryChangesNothing) {
+  build.AddFile(0, "A.BIN", std::string(1500, 'a'));
+  ASSERT_TRUE(image.EnsureTree());
+  image.WriteBytes(image.rootStart, 11, reinterpret_cast<const std::uint8_t*>("OTHER   BIN"));
+  const auto before = test::ImageBytes(image, 0, image.dataStart);
+  const auto a = RawEntry("A.BIN", 0);
+  const Status gone = DeleteEntry(image, a.data(), a.data() + 8, true);
+  EXPECT_EQ(gone.cause(), Cause::ImageDamaged);
+  EXPECT_TRUE(test::ImageBytes(image, 0, image.dataStart) == before) << "no cluster freed, no entry touched";
+  ASSERT_GE(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages.back().text, "Internal delerror");
+}
+
 TEST_F(ImageEdits, NewDirectoriesLinkToTheirParent) {
   ASSERT_TRUE(MakeDirectory(image, "games"));
   ASSERT_TRUE(image.ChangeDirectoryByName("GAMES"));
