@@ -2,12 +2,20 @@
 
 #include "image/FatVolume.h"
 
+#include "image/Dos1xDisks.h"
+
 namespace kvx {
 
 bool FatVolume::ParseBootSector() {
   using namespace boot;
   if (bpbParsed) return true;
   if (!ReadBytes(0, kHeadBytes, bootHead.data())) return false;
+  // DOS 1.x disks have no parameter block: the media byte gives one.
+  if (!HasValidParameterBlock(bootHead.data())) {
+    const std::uint32_t bytes = imageSize;
+    std::uint8_t fatStart[3];
+    if (ReadBytes(kSectorBytes, sizeof fatStart, fatStart)) ApplyDos1xLayout(bootHead.data(), fatStart, bytes);
+  }
   const std::uint8_t* b = bootHead.data();
   const std::uint32_t bytesPerSector = Get16(b, kBytesPerSector);
   const std::uint32_t perCluster = b[kSectorsPerCluster];

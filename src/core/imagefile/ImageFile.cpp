@@ -1,7 +1,9 @@
 #include "imagefile/ImageFile.h"
 
 #include "image/BootSectorLayout.h"
+#include "image/Dos1xDisks.h"
 #include "image/FatVolume.h"
+#include "imagefile/ImageFileDecoder.h"
 #include "shell/AtomicFile.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
@@ -9,7 +11,10 @@
 #include "ui/UserInterface.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -17,7 +22,6 @@ namespace kvx {
 
 namespace {
 
-constexpr std::uint32_t kHeaderSearchBytes = 16131;  // largest header: 15615 bytes
 constexpr std::uint32_t kTransferBytes = 32768;
 constexpr Rgb kLoadColour{255, 255, 0};
 constexpr Rgb kSaveColour{255, 128, 0};
@@ -35,14 +39,20 @@ ProgressRequest FileProgress(int caption, Rgb colour, const std::string& path) {
 
 }  // namespace
 
-BootSectorLocation FindBootSector(const std::string& path) {
+BootSectorLocation FindBootSector(std::span<const std::uint8_t> head, std::uint64_t fileBytes) {
   BootSectorLocation where;
-  File file = OpenForReading(path);
-  if (!file) return where;
-  std::vector<std::uint8_t> b(kHeaderSearchBytes, 0);
-  const std::size_t read = std::fread(b.data(), 1, b.size(), file.get());
+  const std::size_t read = std::min(head.size(), kBootSectorSearchBytes);
   if (read <= 515) return where;
+  std::vector<std::uint8_t> b(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(read));
   b[0] = 0xEB;  // offset 0 always passes the jump test
+  // A DOS 1.x disk has no parameter block; its FAT's media byte gives one.
+  std::uint8_t dos1x[boot::kHeadBytes];
+  std::copy_n(head.begin(), boot::kHeadBytes, dos1x);
+  if (ApplyDos1xLayout(dos1x, &b[boot::kSectorBytes], fileBytes)) {
+    where.found = where.dos1x = true;
+    where.declaredBytes = std::uint32_t{boot::kSectorBytes} * boot::Get16(dos1x, boot::kTotalSectors16);
+    return where;
+  }
   for (std::size_t p = 0; p + 516 <= read; ++p) {
     if (b[p] != 0xEB || b[p + 513] != 0xFF || b[p + 514] != 0xFF) continue;
     // Headers of 256 bytes or more must be followed by a signed boot sector.
@@ -50,18 +60,105 @@ BootSectorLocation FindBootSector(const std::string& path) {
     if (boot::Get16(&b[p], boot::kBytesPerSector) != 512 || boot::Get16(&b[p], boot::kHeads) > 2) continue;
     where.found = true;
     where.headerLength = static_cast<std::uint32_t>(p);
+    where.declaredBytes = std::uint32_t{512} * boot::Get16(&b[p], boot::kTotalSectors16);
     return where;
   }
   return where;
 }
 
-bool LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
-                   FatVolume& image) {
-  image.Clear();
-  const BootSectorLocation where = FindBootSector(path);
-  if (!where.found) return false;
+BootSectorLocation FindBootSector(const std::string& path) {
   File file = OpenForReading(path);
-  if (!file) return false;
+  if (!file) return {};
+  std::vector<std::uint8_t> head(kBootSectorSearchBytes);
+  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return FindBootSector(head, ec ? head.size() : size);
+}
+
+namespace {
+
+// Where a load takes its image bytes from: the file after its header, or an
+// image unpacked in memory.
+class ImageSource {
+public:
+  // Opens the file; a container is unpacked. False (with why) when neither works.
+  bool Open(const std::string& path, ImageFileReport& report) {
+    file_ = OpenForReading(path);
+    if (!file_) {
+      report.error = std::strerror(errno);
+      return false;
+    }
+    std::vector<std::uint8_t> head(kBootSectorSearchBytes);
+    head.resize(std::fread(head.data(), 1, head.size(), file_.get()));
+    if (!IsImageContainer(head)) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(path, ec);
+      where_ = FindBootSector(head, ec ? head.size() : size);
+      return Found(report);
+    }
+    std::vector<std::uint8_t> whole;
+    if (!ReadWhole(whole, report)) return false;
+    DecodeResult decoded = DecodeImageFile(whole);
+    if (!decoded.ok()) {
+      report.error = decoded.error;
+      return false;
+    }
+    report.facts = std::move(decoded.image.facts);
+    memory_ = std::move(decoded.image.raw);
+    inMemory_ = true;
+    file_.reset();
+    where_ = FindBootSector(memory_, memory_.size());
+    return Found(report);
+  }
+
+  const BootSectorLocation& where() const { return where_; }
+
+  bool Seek() {
+    at_ = where_.headerLength;
+    return inMemory_ || std::fseek(file_.get(), where_.headerLength, SEEK_SET) == 0;
+  }
+  std::size_t Read(std::uint8_t* buffer, std::size_t n) {
+    if (!inMemory_) return std::fread(buffer, 1, n, file_.get());
+    n = std::min(n, memory_.size() - std::min(memory_.size(), at_));
+    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer);
+    at_ += n;
+    return n;
+  }
+  bool Failed() const { return !inMemory_ && std::ferror(file_.get()); }
+
+private:
+  bool Found(ImageFileReport& report) {
+    if (!where_.found) report.error = "no FAT boot sector with 512-byte sectors in its first 16 KB";
+    return where_.found;
+  }
+  bool ReadWhole(std::vector<std::uint8_t>& whole, ImageFileReport& report) {
+    std::rewind(file_.get());
+    whole.resize(kMaxImageFileBytes + 1);
+    whole.resize(std::fread(whole.data(), 1, whole.size(), file_.get()));
+    if (std::ferror(file_.get())) report.error = std::strerror(errno);
+    else if (whole.size() > kMaxImageFileBytes) report.error = "the file is larger than any floppy image";
+    return report.error.empty();
+  }
+
+  File file_;
+  std::vector<std::uint8_t> memory_;
+  bool inMemory_ = false;
+  std::size_t at_ = 0;
+  BootSectorLocation where_;
+};
+
+}  // namespace
+
+bool LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
+                   FatVolume& image, ImageFileReport* report) {
+  image.Clear();
+  ImageFileReport unused;
+  ImageFileReport& r = report ? *report : unused;
+  r = {};
+  ImageSource source;
+  if (!source.Open(path, r)) return false;
+  const BootSectorLocation& where = source.where();
 
   bool hookCalled = false;
   auto refresh = [&] {
@@ -73,12 +170,11 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
   {
     BusyMode busy(ui);
     std::vector<std::uint8_t> buffer(kTransferBytes);
-    if (std::fseek(file.get(), where.headerLength, SEEK_SET) != 0) good = false;
-    std::size_t got = good ? std::fread(buffer.data(), 1, buffer.size(), file.get()) : 0;
-    if (got < boot::kHeadBytes || boot::Get16(buffer.data(), boot::kBytesPerSector) != 512) good = false;
-    if (got >= boot::kHeadBytes)
-      image.imageSize = std::uint32_t{boot::Get16(buffer.data(), boot::kBytesPerSector)} *
-                        boot::Get16(buffer.data(), boot::kTotalSectors16);
+    if (!source.Seek()) good = false;
+    std::size_t got = good ? source.Read(buffer.data(), buffer.size()) : 0;
+    if (got < boot::kHeadBytes || (!where.dos1x && boot::Get16(buffer.data(), boot::kBytesPerSector) != 512))
+      good = false;
+    if (got >= boot::kHeadBytes) image.imageSize = where.declaredBytes;
 
     ProgressBox progress(ui, FileProgress(kTxtReadingImageFile, kLoadColour, path));
     while (good && got > 0) {
@@ -95,12 +191,11 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
         refresh();
       }
       pos += static_cast<std::uint32_t>(got);
-      got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+      got = source.Read(buffer.data(), buffer.size());
       ui.PumpMessages();
     }
-    if (std::ferror(file.get())) good = false;
+    if (source.Failed()) good = false;
   }
-  file.reset();
 
   if (good) {
     // Every cluster in use must lie within the bytes read.
@@ -110,8 +205,10 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
   if (good) {
     image.imagePresent = true;
     image.fileSystemReady = true;
+    image.damagedSectors = DamageReport(r.facts.damage);
     if (!hookCalled) refresh();
   } else {
+    if (r.error.empty()) r.error = "the image is damaged or shorter than its used clusters";
     image.Clear();
     refresh();
   }

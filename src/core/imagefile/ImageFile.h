@@ -2,8 +2,12 @@
 // Image files: the disk's 512-byte sectors in order from the boot sector on,
 // optionally behind a foreign header of up to 15615 bytes (skipped on load).
 
+#include "imagefile/DecodedImage.h"
+
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace kvx {
@@ -11,19 +15,34 @@ namespace kvx {
 class FatVolume;
 class UserInterface;
 
+// The boot sector is searched for in this many bytes: the largest header is 15615 bytes.
+inline constexpr std::size_t kBootSectorSearchBytes = 16131;
+
 struct BootSectorLocation {
   bool found = false;
   std::uint32_t headerLength = 0;
+  bool dos1x = false;  // a DOS 1.x disk: no parameter block, its media byte gives the layout
+  std::uint32_t declaredBytes = 0;  // image size the boot sector declares
 };
 
 // Where the boot sector starts in the first 16131 bytes of a file.
 BootSectorLocation FindBootSector(const std::string& path);
+// The same in the first bytes of a file of fileBytes bytes.
+BootSectorLocation FindBootSector(std::span<const std::uint8_t> head, std::uint64_t fileBytes);
 
-// Loads a file into the image. `refreshView` (optional) is called once as soon
-// as the file system can be shown, or at the end; and once after a failure
-// that reached the reading stage.
+// What a load found out about the file.
+struct ImageFileReport {
+  ImageFileFacts facts;  // the containers it was unpacked from, their comment, geometry and damage
+  std::string error;     // why the load failed
+};
+
+// Loads a file into the image: a raw image (behind a foreign header or not),
+// or an ImageDisk, Teledisk, gzip or zip file unpacked in memory. Damaged
+// sectors are listed in image.damagedSectors. `refreshView` (optional) is
+// called once as soon as the file system can be shown, or at the end; and
+// once after a failure that reached the reading stage.
 bool LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
-                   FatVolume& image);
+                   FatVolume& image, ImageFileReport* report = nullptr);
 
 // Saves the image, whole or cut after the last cylinder that holds data. The
 // old file is replaced only once the new one is complete. Without `durable`
