@@ -15,17 +15,20 @@
 
 namespace kvx::cli {
 
-bool LoadImage(Context& ctx, const std::string& path, ImageStore& image) {
+bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileReport* report) {
   image.SetUserInterface(&ctx.ui);
   image.codePage = ctx.codePage;
-  if (LoadImageFile(ctx.ui, path, nullptr, image)) return true;
-  std::string why;
-  std::ifstream probe(path, std::ios::binary);
-  if (!probe) why = std::strerror(errno);
-  else if (!FindBootSector(path).found) why = "no FAT boot sector with 512-byte sectors in its first 16 KB";
-  else why = "the image is damaged or shorter than its used clusters";
-  ctx.Fail(FormatTextId(kTxtErrorReadingFile, {path}) + ": " + why);
-  return false;
+  ImageFileReport unused;
+  ImageFileReport& r = report ? *report : unused;
+  if (!LoadImageFile(ctx.ui, path, nullptr, image, &r)) {
+    ctx.Fail(FormatTextId(kTxtErrorReadingFile, {path}) + ": " + r.error);
+    return false;
+  }
+  if (!image.damagedSectors.empty()) {
+    ctx.err << "kavornix-cli: warning: " << path << " has damaged sectors (they read as F6 hex):\n";
+    for (const std::string& line : image.damagedSectors) ctx.err << "  " << line << "\n";
+  }
+  return true;
 }
 
 bool RequireTree(Context& ctx, const std::string& path, ImageStore& image) {
@@ -34,24 +37,51 @@ bool RequireTree(Context& ctx, const std::string& path, ImageStore& image) {
   return false;
 }
 
-bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image) {
+bool DamagedImageAllowed(Context& ctx, bool force, const std::string& name, ImageStore& image) {
+  if (force || ConfirmDamagedImage(ctx.ui, image, name)) return true;
+  ctx.Fail(name + " has damaged sectors: nothing was written (--force writes it all the same)");
+  return false;
+}
+
+bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image, bool force,
+               std::optional<ImageFileFormat> format) {
+  const ImageFileFormat as = format.value_or(FormatForFileName(path));
+  if (as == ImageFileFormat::ImageDisk) {
+    if (truncate) {
+      ctx.Fail("ImageDisk files hold the whole disk: --truncate does not apply to " + path);
+      return false;
+    }
+    if (const ImageDiskFile check = ImageAsImageDisk(image); !check.error.empty()) {
+      ctx.Fail(FormatTextId(kTxtErrorWritingFile, {path}) + ": " + check.error);
+      return false;
+    }
+  }
+  if (!DamagedImageAllowed(ctx, force, path, image)) return false;
   errno = 0;
-  if (SaveImageFile(ctx.ui, path, truncate, image)) return true;
+  if (SaveImageFile(ctx.ui, path, truncate, image, true, as)) return true;
   const int error = errno;
   ctx.Fail(FormatTextId(kTxtErrorWritingFile, {path}) + (error ? std::string(": ") + std::strerror(error) : ""));
   return false;
 }
 
 std::vector<OptionSpec> ChangeOptions() {
-  return {{"-o", true, "--output"}, {"--truncate", false, ""}, {"--full", false, ""}};
+  return {{"-o", true, "--output"}, {"--truncate", false, ""}, {"--full", false, ""}, {"--force", false, ""}};
 }
 
 bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded) {
-  if (!LoadImage(ctx, path, image) || !RequireTree(ctx, path, image)) return false;
+  ImageFileReport report;
+  if (!LoadImage(ctx, path, image, &report) || !RequireTree(ctx, path, image)) return false;
+  loaded.path = path;
+  const std::vector<ImageContainer>& containers = report.facts.containers;
+  if (!containers.empty()) {
+    // An ImageDisk file is written back as one; the others are only read.
+    if (containers == std::vector{ImageContainer::ImageDisk}) loaded.format = ImageFileFormat::ImageDisk;
+    else loaded.onlyRead = DescribeContainers(containers);
+    return true;
+  }
   const BootSectorLocation where = FindBootSector(path);
   std::error_code ec;
   const auto fileBytes = std::filesystem::file_size(path, ec);
-  loaded.path = path;
   loaded.wasCut = !ec && fileBytes - where.headerLength < image.imageSize;
   if (where.headerLength != 0 && !ec)
     ctx.err << "kavornix-cli: note: the " << where.headerLength << "-byte header before the image is not kept\n";
@@ -59,8 +89,14 @@ bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, Ima
 }
 
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image) {
-  const bool truncate = args.Has("--truncate") || (!args.Has("--full") && loaded.wasCut);
-  return SaveImage(ctx, args.Value("-o").value_or(loaded.path), truncate, image);
+  const std::optional<std::string> out = args.Value("-o");
+  if (!out && !loaded.onlyRead.empty()) {
+    ctx.Fail(loaded.path + " is a " + loaded.onlyRead + " file, which is only read: give -o OUT for the changed image");
+    return false;
+  }
+  const ImageFileFormat format = out ? FormatForFileName(*out) : loaded.format;
+  const bool cut = format == ImageFileFormat::Raw && !args.Has("--full") && loaded.wasCut;
+  return SaveImage(ctx, out.value_or(loaded.path), args.Has("--truncate") || cut, image, args.Has("--force"), format);
 }
 
 std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath) {

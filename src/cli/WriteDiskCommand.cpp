@@ -33,21 +33,23 @@ public:
   const char* Name() const override { return "write-disk"; }
   const char* Summary() const override { return "write an image file onto a floppy"; }
   std::string Usage() const override {
-    return std::string("write-disk FILE A:|B: [--format] [--no-verify] [--all-tracks] [--no-disk-check]\n"
+    return std::string("write-disk FILE A:|B: [--format] [--no-verify] [--all-tracks] [--no-disk-check] [--force]\n"
                        "  --format         format every track before writing it (an unreadable\n"
                        "                   disk is formatted anyway)\n"
                        "  --no-verify      do not verify what was written (the used tracks of\n"
                        "                   cylinders 0 and 1 are still verified)\n"
                        "  --all-tracks     write every track, also where the image holds no data\n"
                        "  --no-disk-check  do not look at the disk first (a disk with files on\n"
-                       "                   it needs --yes otherwise)\n") +
+                       "                   it needs --yes otherwise)\n"
+                       "  --force          write an image that has damaged sectors without asking\n") +
            kDriveUsage;
   }
   std::vector<OptionSpec> Options() const override {
     return WithDriveOptions({{"--format", false, ""},
                              {"--no-verify", false, ""},
                              {"--all-tracks", false, ""},
-                             {"--no-disk-check", false, ""}});
+                             {"--no-disk-check", false, ""},
+                             {"--force", false, ""}});
   }
   int Run(Context& ctx, const Arguments& args) override {
     std::string file;
@@ -55,7 +57,8 @@ public:
     int code = kExitOk;
     if (!FileAndDrive(ctx, args, Usage(), file, drive, code)) return code;
     ImageStore image(&ctx.ui);
-    if (!LoadImage(ctx, file, image)) return kExitFailed;
+    if (!LoadImage(ctx, file, image) || !DamagedImageAllowed(ctx, args.Has("--force"), file, image))
+      return kExitFailed;
     Drives drives;
     if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
     Settings& s = drives.settings;

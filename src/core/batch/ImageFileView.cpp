@@ -1,7 +1,9 @@
 #include "batch/ImageFileView.h"
 
 #include "image/BootSectorLayout.h"
+#include "image/ImageStore.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/ImageFileDecoder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +15,7 @@
 namespace kvx {
 
 namespace {
-constexpr std::uint8_t kFiller = 0xF6;  // what a never-written area reads as
+constexpr std::uint8_t kFiller = ImageStore::kFiller;  // what a never-written area reads as
 }
 
 ImageFileView::~ImageFileView() { ImageFileView::Clear(); }
@@ -30,30 +32,50 @@ void ImageFileView::Clear() {
   fd_ = -1;
   header_ = 0;
   available_ = 0;
+  unpacked_.clear();
+  unpacked_.shrink_to_fit();
   windowBytes_ = 0;
   Init();
 }
 
+// A container's image is unpacked whole and served from memory.
+bool ImageFileView::OpenUnpacked(const std::string& path, BootSectorLocation& where) {
+  DecodeResult decoded = DecodeImageFile(path);
+  if (!decoded.ok() || decoded.image.facts.containers.empty()) return false;
+  std::vector<std::uint8_t>& raw = decoded.image.raw;
+  where = FindBootSector(raw, raw.size());
+  if (!where.found) return false;
+  raw.erase(raw.begin(), raw.begin() + where.headerLength);
+  unpacked_ = std::move(raw);
+  damagedSectors = DamageReport(decoded.image.facts.damage);
+  return true;
+}
+
 bool ImageFileView::Open(const std::string& path) {
   Clear();
-  const BootSectorLocation where = FindBootSector(path);
-  if (!where.found) return false;
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st{};
-  if (fd_ < 0 || fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < where.headerLength) {
-    Clear();
-    return false;
+  BootSectorLocation where;
+  const bool container = IsImageContainer(path);
+  if (container ? !OpenUnpacked(path, where) : !(where = FindBootSector(path)).found) return false;
+  if (!container) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd_ < 0 || fstat(fd_, &st) != 0 || static_cast<std::uint64_t>(st.st_size) < where.headerLength) {
+      Clear();
+      return false;
+    }
+    header_ = where.headerLength;
+    available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
+    window_.resize(kWindowBytes);
+  } else {
+    available_ = unpacked_.size();
   }
-  header_ = where.headerLength;
-  available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
-  window_.resize(kWindowBytes);
   std::uint8_t head[boot::kHeadBytes];
   if (available_ < boot::kHeadBytes || !ReadBytes(0, boot::kHeadBytes, head) ||
-      boot::Get16(head, boot::kBytesPerSector) != 512) {
+      (!where.dos1x && boot::Get16(head, boot::kBytesPerSector) != 512)) {
     Clear();
     return false;
   }
-  imageSize = std::uint32_t{512} * boot::Get16(head, boot::kTotalSectors16);
+  imageSize = where.declaredBytes;
   if (imageSize < available_) imageSize = static_cast<std::uint32_t>(available_);
   // Every cluster in use must lie within the file.
   const std::uint32_t end = UsedImageEnd(*this);
@@ -83,6 +105,15 @@ bool ImageFileView::LoadWindow(std::uint64_t start) {
 bool ImageFileView::ReadBytes(std::uint32_t offset, std::uint32_t length, std::uint8_t* destination,
                               const std::uint8_t** direct) {
   if (direct) *direct = destination;
+  if (!unpacked_.empty()) {
+    const std::uint64_t end = std::uint64_t{offset} + length;
+    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(end, unpacked_.size()));
+    const std::size_t from = std::min<std::size_t>(offset, have);
+    std::copy(unpacked_.begin() + static_cast<std::ptrdiff_t>(from), unpacked_.begin() + static_cast<std::ptrdiff_t>(have),
+              destination);
+    std::memset(destination + (have - from), kFiller, static_cast<std::size_t>(end - offset) - (have - from));
+    return true;
+  }
   if (fd_ < 0) return false;
   std::uint64_t at = offset;
   const std::uint64_t end = at + length;

@@ -5,6 +5,7 @@
 #include "image/FatVolume.h"
 #include "imagefile/ImageFileDecoder.h"
 #include "shell/AtomicFile.h"
+#include "shell/PathUtils.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 #include "ui/ProgressBox.h"
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -97,9 +99,8 @@ public:
       where_ = FindBootSector(head, ec ? head.size() : size);
       return Found(report);
     }
-    std::vector<std::uint8_t> whole;
-    if (!ReadWhole(whole, report)) return false;
-    DecodeResult decoded = DecodeImageFile(whole);
+    file_.reset();
+    DecodeResult decoded = DecodeImageFile(path);
     if (!decoded.ok()) {
       report.error = decoded.error;
       return false;
@@ -107,7 +108,6 @@ public:
     report.facts = std::move(decoded.image.facts);
     memory_ = std::move(decoded.image.raw);
     inMemory_ = true;
-    file_.reset();
     where_ = FindBootSector(memory_, memory_.size());
     return Found(report);
   }
@@ -132,15 +132,6 @@ private:
     if (!where_.found) report.error = "no FAT boot sector with 512-byte sectors in its first 16 KB";
     return where_.found;
   }
-  bool ReadWhole(std::vector<std::uint8_t>& whole, ImageFileReport& report) {
-    std::rewind(file_.get());
-    whole.resize(kMaxImageFileBytes + 1);
-    whole.resize(std::fread(whole.data(), 1, whole.size(), file_.get()));
-    if (std::ferror(file_.get())) report.error = std::strerror(errno);
-    else if (whole.size() > kMaxImageFileBytes) report.error = "the file is larger than any floppy image";
-    return report.error.empty();
-  }
-
   File file_;
   std::vector<std::uint8_t> memory_;
   bool inMemory_ = false;
@@ -215,9 +206,47 @@ bool LoadImageFile(UserInterface& ui, const std::string& path, const std::functi
   return good;
 }
 
-bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image, bool durable) {
+bool ConfirmDamagedImage(UserInterface& ui, const FatVolume& image, const std::string& name) {
+  constexpr std::size_t kShownTracks = 12;  // a message box keeps to a screen
+  const std::vector<std::string>& lines = image.damagedSectors;
+  if (lines.empty()) return true;
+  std::string list;
+  for (std::size_t i = 0; i < lines.size() && i < kShownTracks; ++i) list += lines[i] + "\n";
+  if (lines.size() > kShownTracks)
+    list += FormatTextId(kTxtMoreDamagedTracks, {static_cast<unsigned long>(lines.size() - kShownTracks)}) + "\n";
+  return ui.Message(FormatTextId(kTxtDamagedSectorsContinue, {name, list}), "", Buttons::YesNo, Icon::Warning) ==
+         Answer::Yes;
+}
+
+ImageFileFormat FormatForFileName(const std::string& path) {
+  const std::string name = ToLowerAscii(path);
+  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".imd") == 0 ? ImageFileFormat::ImageDisk
+                                                                          : ImageFileFormat::Raw;
+}
+
+ImageDiskFile ImageAsImageDisk(FatVolume& image) {
+  if (!image.ParseBootSector()) return {"the boot sector cannot be read", {}};
+  DiskGeometry g{0, image.Heads(), image.SectorsPerTrack(), boot::kSectorBytes, 1};
+  const std::uint64_t cylinderBytes = g.TrackBytes() * g.heads;
+  if (cylinderBytes != 0) g.cylinders = static_cast<std::uint32_t>((image.imageSize + cylinderBytes - 1) / cylinderBytes);
+  std::vector<std::uint8_t> raw;
+  if (g.TotalBytes() <= kMaxImageFileBytes) {
+    raw.resize(static_cast<std::size_t>(g.TotalBytes()));
+    image.ReadBytes(0, static_cast<std::uint32_t>(raw.size()), raw.data());
+  }
+  return WriteImageDisk(raw, g, "", std::time(nullptr));
+}
+
+bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image, bool durable,
+                   ImageFileFormat format) {
   if (!image.imagePresent) return false;
   AtomicFile file;
+  if (format == ImageFileFormat::ImageDisk) {
+    const ImageDiskFile imd = ImageAsImageDisk(image);
+    if (!imd.error.empty() || !file.Open(path)) return false;
+    BusyMode busy(ui);
+    return file.Write(imd.bytes.data(), static_cast<std::uint32_t>(imd.bytes.size())) && file.Commit(durable);
+  }
   if (!file.Open(path)) return false;
   BusyMode busy(ui);
   // An image whose file system cannot be read is saved whole.

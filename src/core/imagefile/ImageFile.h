@@ -3,6 +3,7 @@
 // optionally behind a foreign header of up to 15615 bytes (skipped on load).
 
 #include "imagefile/DecodedImage.h"
+#include "imagefile/ImageDiskWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,11 +45,23 @@ struct ImageFileReport {
 bool LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
                    FatVolume& image, ImageFileReport* report = nullptr);
 
-// Saves the image, whole or cut after the last cylinder that holds data. The
-// old file is replaced only once the new one is complete. Without `durable`
-// the file is not flushed to the disk: the caller syncs once for many files.
+// Asks whether to save or write an image that has damaged sectors, naming
+// the image and its damaged tracks; true at once when it has none.
+bool ConfirmDamagedImage(UserInterface& ui, const FatVolume& image, const std::string& name);
+
+enum class ImageFileFormat { Raw, ImageDisk };
+// ImageDisk for a name ending in ".imd" (any case), raw for any other.
+ImageFileFormat FormatForFileName(const std::string& path);
+
+// The image as an ImageDisk file: the whole disk, its geometry from the boot sector.
+ImageDiskFile ImageAsImageDisk(FatVolume& image);
+
+// Saves the image, whole or cut after the last cylinder that holds data
+// (ImageDisk files are always whole). The old file is replaced only once the
+// new one is complete. Without `durable` the file is not flushed to the
+// disk: the caller syncs once for many files.
 bool SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image,
-                   bool durable = true);
+                   bool durable = true, ImageFileFormat format = ImageFileFormat::Raw);
 
 // End of the last used cluster; 0 when the file system cannot be read.
 std::uint32_t UsedImageEnd(FatVolume& image);

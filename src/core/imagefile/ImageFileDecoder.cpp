@@ -6,11 +6,16 @@
 #include "imagefile/TelediskReader.h"
 #include "imagefile/ZipArchive.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
 namespace kvx {
 
 namespace {
 
 constexpr int kMaxNesting = 4;  // a zip of a gzip of an ImageDisk file is 3
+constexpr std::size_t kSniffBytes = 16;  // enough for every signature and the Teledisk header
 
 DecodeResult Decode(std::span<const std::uint8_t> bytes, int depth);
 
@@ -78,6 +83,24 @@ bool IsImageContainer(std::span<const std::uint8_t> head) {
   return IsImageDiskFile(head) || IsTelediskFile(head) || IsGzipFile(head) || IsZipFile(head);
 }
 
+bool IsImageContainer(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::uint8_t head[kSniffBytes] = {};
+  file.read(reinterpret_cast<char*>(head), sizeof head);
+  return file.gcount() > 0 && IsImageContainer(std::span(head, static_cast<std::size_t>(file.gcount())));
+}
+
 DecodeResult DecodeImageFile(std::span<const std::uint8_t> bytes) { return Decode(bytes, 0); }
+
+DecodeResult DecodeImageFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return DecodeFailure(std::strerror(errno));
+  std::vector<std::uint8_t> bytes(kMaxImageFileBytes + 1);
+  file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (file.bad()) return DecodeFailure(std::strerror(errno));
+  bytes.resize(static_cast<std::size_t>(file.gcount()));
+  if (bytes.size() > kMaxImageFileBytes) return DecodeFailure("the file is larger than any floppy image");
+  return DecodeImageFile(bytes);
+}
 
 }  // namespace kvx
