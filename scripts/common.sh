@@ -9,7 +9,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6
   zlib1g-dev)
 # Packages the tests use as peers and emulator.
 TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth busybox-static cpio
-  libdsk-utils gzip zip unzip)
+  libdsk-utils gzip zip)
 
 install_missing() {
   local missing=() p
