@@ -13,12 +13,19 @@
 
 namespace kvx::cli {
 
-bool LoadImage(Context& ctx, const std::string& path, ImageStore& image) {
+bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileFacts* facts) {
   image.SetUserInterface(&ctx.ui);
   image.codePage = ctx.codePage;
-  const Status loaded = LoadImageFile(ctx.ui, path, nullptr, image);
-  if (!loaded) ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), loaded));
-  return static_cast<bool>(loaded);
+  const Status loaded = LoadImageFile(ctx.ui, path, nullptr, image, facts);
+  if (!loaded) {
+    ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), loaded));
+    return false;
+  }
+  if (!image.damagedSectors.empty()) {
+    ctx.err << "kavornix-cli: warning: " << path << " has damaged sectors (they read as F6 hex):\n";
+    for (const std::string& line : image.damagedSectors) ctx.err << "  " << line << "\n";
+  }
+  return true;
 }
 
 bool RequireTree(Context& ctx, const std::string& path, ImageStore& image) {
@@ -27,8 +34,21 @@ bool RequireTree(Context& ctx, const std::string& path, ImageStore& image) {
   return false;
 }
 
-bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image) {
-  const Status saved = SaveImageFile(ctx.ui, path, truncate, image);
+bool DamagedImageAllowed(Context& ctx, bool force, const std::string& name, ImageStore& image) {
+  if (force || ConfirmDamagedImage(ctx.ui, image, name)) return true;
+  ctx.Fail(name + " has damaged sectors: nothing was written (--force writes it all the same)");
+  return false;
+}
+
+bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image, bool force,
+               std::optional<ImageFileFormat> format) {
+  const ImageFileFormat as = format.value_or(FormatForFileName(path));
+  if (as == ImageFileFormat::ImageDisk && truncate) {
+    ctx.Fail("ImageDisk files hold the whole disk: --truncate does not apply to " + path);
+    return false;
+  }
+  if (!DamagedImageAllowed(ctx, force, path, image)) return false;
+  const Status saved = SaveImageFile(ctx.ui, path, truncate, image, true, as);
   if (!saved) ctx.Fail(Explain(FormatTextId(kTxtErrorWritingFile, {path}), saved));
   return static_cast<bool>(saved);
 }
@@ -53,17 +73,26 @@ bool SameFile(const std::string& a, const std::string& b) {
 options::OptionGroup ChangeOptions() {
   return {"Saving the image",
           {{.name = "--output", .shortName = 'o', .value = "OUT",
-            .help = "write the changed image to OUT instead of FILE", .kind = options::ValueKind::kFile},
+            .help = "write the changed image to OUT instead of FILE (a name ending in .imd: an ImageDisk file)",
+            .kind = options::ValueKind::kFile},
            {.name = "--truncate", .help = "cut it after the last cylinder that holds data"},
            {.name = "--full", .help = "write the whole image (default: as the file was, cut or whole)"}}};
 }
 
 bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded) {
-  if (!LoadImage(ctx, path, image) || !RequireTree(ctx, path, image)) return false;
+  ImageFileFacts facts;
+  if (!LoadImage(ctx, path, image, &facts) || !RequireTree(ctx, path, image)) return false;
+  loaded.path = path;
+  const std::vector<ImageContainer>& containers = facts.containers;
+  if (!containers.empty()) {
+    // An ImageDisk file is written back as one; the others are only read.
+    if (containers == std::vector{ImageContainer::ImageDisk}) loaded.format = ImageFileFormat::ImageDisk;
+    else loaded.onlyRead = DescribeContainers(containers);
+    return true;
+  }
   const BootSectorLocation where = FindBootSector(path);
   std::error_code ec;
   const auto fileBytes = std::filesystem::file_size(path, ec);
-  loaded.path = path;
   loaded.wasCut = !ec && fileBytes - where.headerLength < image.imageSize;
   if (where.headerLength != 0 && !ec)
     ctx.err << "kavornix-cli: note: the " << where.headerLength << "-byte header before the image is not kept\n";
@@ -76,8 +105,14 @@ bool MayWriteOutput(Context& ctx, const Arguments& args, const ImageForChange& l
 }
 
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image) {
-  const bool truncate = args.Has("--truncate") || (!args.Has("--full") && loaded.wasCut);
-  return SaveImage(ctx, args.Value("-o").value_or(loaded.path), truncate, image);
+  const std::optional<std::string> out = args.Value("-o");
+  if (!out && !loaded.onlyRead.empty()) {
+    ctx.Fail(loaded.path + " is a " + loaded.onlyRead + " file, which is only read: give -o OUT for the changed image");
+    return false;
+  }
+  const ImageFileFormat format = out ? FormatForFileName(*out) : loaded.format;
+  const bool cut = format == ImageFileFormat::Raw && !args.Has("--full") && loaded.wasCut;
+  return SaveImage(ctx, out.value_or(loaded.path), args.Has("--truncate") || cut, image, args.Has("--force"), format);
 }
 
 std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath) {

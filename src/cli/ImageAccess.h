@@ -3,6 +3,9 @@
 
 #include "Command.h"
 
+#include "imagefile/ImageFile.h"
+
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,11 +16,18 @@ class ImageStore;
 
 namespace kvx::cli {
 
-// Loads an image file; on failure prints why and returns false.
-bool LoadImage(Context& ctx, const std::string& path, ImageStore& image);
+// Loads an image file (raw, ImageDisk, Teledisk, gzip, zip); on failure
+// prints why and returns false. Damaged sectors are told on stderr.
+bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileFacts* facts = nullptr);
 // Builds the directory tree; on failure prints why and returns false.
 bool RequireTree(Context& ctx, const std::string& path, ImageStore& image);
-bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image);
+// Saves raw, or as ImageDisk for a name ending in .imd (always whole). An
+// image with damaged sectors is saved only with `force` or a yes answer.
+bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image, bool force = false,
+               std::optional<ImageFileFormat> format = std::nullopt);
+// Whether an image with damaged sectors may go on to be saved or written:
+// --force, or a yes answer (--yes, or on a terminal).
+bool DamagedImageAllowed(Context& ctx, bool force, const std::string& name, ImageStore& image);
 // Whether a new host file may be written at path: nothing is there, or the
 // person (or --force, --overwrite yes) agreed to replace it; prints why not.
 bool MayWriteFile(Context& ctx, const std::string& path);
@@ -31,6 +41,8 @@ options::OptionGroup ChangeOptions();
 struct ImageForChange {
   std::string path;
   bool wasCut = false;  // the file was shorter than the image
+  ImageFileFormat format = ImageFileFormat::Raw;  // how it is written back in place
+  std::string onlyRead;  // the container it came in, when that is not written back
 };
 // Loads the image and builds its tree; prints why not and returns false.
 bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, ImageForChange& loaded);

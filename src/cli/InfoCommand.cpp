@@ -55,7 +55,8 @@ public:
     if (args.positional().size() != 1) return ctx.UsageError("info needs one FILE", Usage());
     const std::string& path = args.positional()[0];
     ImageStore image(&ctx.ui);
-    if (!LoadImage(ctx, path, image) || !RequireTree(ctx, path, image)) return kExitFailed;
+    ImageFileFacts facts;
+    if (!LoadImage(ctx, path, image, &facts) || !RequireTree(ctx, path, image)) return kExitFailed;
 
     const std::uint8_t* b = image.bootHead.data();
     const unsigned heads = image.Heads(), sectors = image.SectorsPerTrack();
@@ -68,6 +69,18 @@ public:
     auto bytes = [](std::uint64_t n) { return std::to_string(n) + " bytes"; };
 
     line("File:", path);
+    if (!facts.containers.empty()) {
+      line("Container:", DescribeContainers(facts.containers));
+      // A comment of several lines goes on under its label.
+      std::string comment = facts.comment.empty() ? "(none)" : facts.comment;
+      for (std::size_t at = 0; (at = comment.find('\n', at)) != std::string::npos; at += 21)
+        comment.replace(at, 1, "\n" + std::string(20, ' '));
+      line("Comment:", comment);
+      std::string damage = image.damagedSectors.empty() ? "none" : "";
+      for (const std::string& track : image.damagedSectors)
+        damage += (damage.empty() ? "" : "\n" + std::string(20, ' ')) + track;
+      line("Damaged sectors:", damage);
+    }
     line("Capacity:", FormatSize(image.TotalBytes()));
     line("Cylinders:", heads && sectors ? std::to_string(total / (heads * sectors)) : "?");
     line("Heads:", std::to_string(heads));

@@ -31,7 +31,8 @@ public:
             .synopsis = {"FILE A:|B:"},
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
                           {.name = "A:|B:", .kind = options::ValueKind::kDrive}},
-            .description = "Writes an image file onto the floppy in the drive.",
+            .description = "Writes an image file onto the floppy in the drive. An image with damaged sectors "
+                           "is written only with --force (or an answer on a terminal).",
             .options = {{"Options",
                          {{.name = "--format",
                            .help = "format every track before writing it (an unreadable disk is formatted anyway)"},
@@ -49,7 +50,8 @@ public:
     int code = kExitOk;
     if (!FileAndDrive(ctx, args, Usage(), file, drive, code)) return code;
     ImageStore image(&ctx.ui);
-    if (!LoadImage(ctx, file, image)) return kExitFailed;
+    if (!LoadImage(ctx, file, image) || !DamagedImageAllowed(ctx, args.Has("--force"), file, image))
+      return kExitFailed;
     Drives drives;
     if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
     Settings& s = drives.settings;

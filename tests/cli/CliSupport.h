@@ -19,8 +19,4 @@ Listing ParseMdir(const std::string& text);
 // Parses `kavornix-cli ls -R` output.
 Listing ParseLs(const std::string& text);
 
-#define REQUIRE_PROGRAMS(...)                                                 \
-  for (const char* program : {__VA_ARGS__})                                   \
-    if (!::kvx::test::HaveProgram(program)) GTEST_SKIP() << program << " is not installed"
-
 }  // namespace kvx::test

@@ -8,6 +8,8 @@
 #include "mainwindow/FileListWidget.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
+#include "support/ImageDiskMaker.h"
+#include "support/TelediskMaker.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -226,6 +228,46 @@ private slots:
              FormatTextId(kTxtErrorWritingFile, {nowhere}) + ": No such file or directory");
     QCOMPARE(f.window().imageState(), MainWindow::ImageState::Untitled);
     QCOMPARE(kvx::test::ListNames(f.window()).size(), 2);
+  }
+
+  void aDamagedImageAsksBeforeItIsSaved() {
+    WindowFixture f;
+    const std::string raw = f.Path("disk.ima"), imd = f.Path("disk.imd"), out = f.Path("out.ima");
+    WriteImageFile(raw, kFiles);
+    std::vector<kvx::test::ImdTrack> tracks = kvx::test::ImdTracksOf(kvx::test::ReadFileBytes(raw), 2, 18);
+    tracks.back().sectors[17] = {18, 0, {}};  // unavailable, in free space
+    kvx::test::WriteFileBytes(imd, kvx::test::MakeImageDisk("", tracks));
+    QVERIFY(Open(f, imd));
+    QCOMPARE(kvx::test::ListNames(f.window()).size(), 2);
+    f.ui().fileNames = {QString::fromStdString(out)};
+    f.ui().answers = {Answer::No};
+    QVERIFY(f.window().Dispatch(kCmdSaveAs));
+    QVERIFY(!std::filesystem::exists(out));
+    const kvx::test::GuiMessage& asked = f.ui().messages.back();
+    QCOMPARE(asked.buttons, Buttons::YesNo);
+    QVERIFY(asked.text.find("cylinder 79 head 1: sector 18 missing") != std::string::npos);
+    f.ui().fileNames = {QString::fromStdString(out)};
+    f.ui().answers = {Answer::Yes};
+    QVERIFY(f.window().Dispatch(kCmdSaveAs));
+    QVERIFY(std::filesystem::exists(out));
+  }
+
+  // Save never turns a Teledisk file into a raw image under its own name.
+  void saveOfATelediskImageAsksForAName() {
+    WindowFixture f;
+    const std::string raw = f.Path("disk.ima"), td0 = f.Path("disk.td0"), out = f.Path("copy.ima");
+    WriteImageFile(raw, kFiles);
+    const auto bytes = kvx::test::MakeTeledisk({true, 4096, "", 2}, kvx::test::Td0TracksOf(kvx::test::ReadFileBytes(raw), 2, 18));
+    kvx::test::WriteFileBytes(td0, bytes);
+    QVERIFY(Open(f, td0));
+    QCOMPARE(kvx::test::ListNames(f.window()).size(), 2);
+    f.ui().fileNames = {QString::fromStdString(out)};
+    QVERIFY(f.window().Dispatch(kCmdSave));
+    QCOMPARE(kvx::test::ReadFileBytes(td0), bytes);
+    auto saved = kvx::test::ReadFileBytes(out), whole = kvx::test::ReadFileBytes(raw);
+    whole.resize(saved.size());  // saved cut after the last used cylinder, as TruncIma says
+    QCOMPARE(saved, whole);
+    QCOMPARE(f.window().imageName(), Canonical(out));
   }
 
   void savedAndWrittenCountsStartOverWithAChange() {

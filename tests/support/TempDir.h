@@ -37,4 +37,9 @@ bool HaveProgram(const std::string& name);
 // Quotes text for /bin/sh.
 std::string ShellQuote(const std::string& text);
 
+// Skips a test when one of the programs it runs is missing.
+#define REQUIRE_PROGRAMS(...)                                                 \
+  for (const char* program : {__VA_ARGS__})                                   \
+    if (!::kvx::test::HaveProgram(program)) GTEST_SKIP() << program << " is not installed"
+
 }  // namespace kvx::test

@@ -1,7 +1,9 @@
 #include "batch/ImageFileView.h"
 
 #include "image/BootSectorLayout.h"
+#include "image/ImageStore.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/ImageFileDecoder.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
@@ -15,7 +17,7 @@
 namespace kvx {
 
 namespace {
-constexpr std::uint8_t kFiller = 0xF6;  // what a never-written area reads as
+constexpr std::uint8_t kFiller = ImageStore::kFiller;  // what a never-written area reads as
 }
 
 ImageFileView::~ImageFileView() { ImageFileView::Clear(); }
@@ -32,34 +34,51 @@ void ImageFileView::Clear() {
   fd_ = -1;
   header_ = 0;
   available_ = 0;
+  unpacked_.clear();
+  unpacked_.shrink_to_fit();
   windowBytes_ = 0;
   Init();
 }
 
+// A container's image is unpacked whole and served from memory.
+Status ImageFileView::OpenUnpacked(const std::string& path, BootSectorLocation& where) {
+  DecodeResult decoded = DecodeImageFile(path);
+  if (!decoded.ok()) return Status::Fail(Cause::NotAnImage, path, decoded.error);
+  std::vector<std::uint8_t>& raw = decoded.image.raw;
+  where = FindBootSector(raw, raw.size());
+  if (!where.found) return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector));
+  raw.erase(raw.begin(), raw.begin() + where.headerLength);
+  unpacked_ = std::move(raw);
+  damagedSectors = DamageReport(decoded.image.facts.damage);
+  return Status();
+}
+
 Status ImageFileView::Open(const std::string& path) {
   Clear();
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st{};
-  if (fd_ < 0 || fstat(fd_, &st) != 0) {
-    const int why = errno;
-    Clear();
-    return Status::Host(why, path);
-  }
-  const BootSectorLocation where = FindBootSector(path);
   auto refuse = [&](Status why) {
     Clear();
     return why;
   };
-  if (!where.found || static_cast<std::uint64_t>(st.st_size) < where.headerLength)
-    return refuse(Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector)));
-  header_ = where.headerLength;
-  available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
-  window_.resize(kWindowBytes);
+  BootSectorLocation where;
+  if (IsImageContainer(path)) {
+    if (Status unpacked = OpenUnpacked(path, where); !unpacked) return refuse(unpacked);
+    available_ = unpacked_.size();
+  } else {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (fd_ < 0 || fstat(fd_, &st) != 0) return refuse(Status::Host(errno, path));
+    where = FindBootSector(path);
+    if (!where.found || static_cast<std::uint64_t>(st.st_size) < where.headerLength)
+      return refuse(Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector)));
+    header_ = where.headerLength;
+    available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
+    window_.resize(kWindowBytes);
+  }
   std::uint8_t head[boot::kHeadBytes];
   if (available_ < boot::kHeadBytes || !ReadBytes(0, boot::kHeadBytes, head) ||
-      boot::Get16(head, boot::kBytesPerSector) != 512)
+      (!where.dos1x && boot::Get16(head, boot::kBytesPerSector) != 512))
     return refuse(Status::Fail(Cause::NotAnImage, path, LoadText(kTxtSectorsNot512)));
-  imageSize = boot::DeclaredBytes(head);
+  imageSize = where.declaredBytes;
   if (imageSize < available_) imageSize = static_cast<std::uint32_t>(available_);
   // Every cluster in use must lie within the file.
   if (Status whole = CheckImageEnd(*this, path, available_); !whole) return refuse(whole);
@@ -85,6 +104,15 @@ bool ImageFileView::LoadWindow(std::uint64_t start) {
 bool ImageFileView::ReadBytes(std::uint32_t offset, std::uint32_t length, std::uint8_t* destination,
                               const std::uint8_t** direct) {
   if (direct) *direct = destination;
+  if (!unpacked_.empty()) {
+    const std::uint64_t end = std::uint64_t{offset} + length;
+    const std::size_t have = static_cast<std::size_t>(std::min<std::uint64_t>(end, unpacked_.size()));
+    const std::size_t from = std::min<std::size_t>(offset, have);
+    std::copy(unpacked_.begin() + static_cast<std::ptrdiff_t>(from), unpacked_.begin() + static_cast<std::ptrdiff_t>(have),
+              destination);
+    std::memset(destination + (have - from), kFiller, static_cast<std::size_t>(end - offset) - (have - from));
+    return true;
+  }
   if (fd_ < 0) return false;
   std::uint64_t at = offset;
   const std::uint64_t end = at + length;

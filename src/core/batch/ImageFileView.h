@@ -5,6 +5,7 @@
 // a cut file read as the 0xF6 filler, as in a loaded image.
 
 #include "image/FatVolume.h"
+#include "imagefile/ImageFile.h"
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,8 @@ public:
   ~ImageFileView() override;
 
   // Accepts what LoadImageFile accepts: a boot sector with 512-byte sectors
-  // in the first 16 KB, and every cluster in use within the file.
+  // in the first 16 KB, and every cluster in use within the file. A
+  // container (ImageDisk, Teledisk, gzip, zip) is unpacked into memory.
   Status Open(const std::string& path);
 
   void Init() override;
@@ -33,7 +35,10 @@ public:
 private:
   bool LoadWindow(std::uint64_t start);
 
+  Status OpenUnpacked(const std::string& path, BootSectorLocation& where);
+
   int fd_ = -1;
+  std::vector<std::uint8_t> unpacked_;  // a container's image, read from memory
   std::uint32_t header_ = 0;    // bytes before the boot sector
   std::uint64_t available_ = 0;  // image bytes in the file
   std::vector<std::uint8_t> window_;

@@ -2,6 +2,7 @@
 
 #include "image/FatVolume.h"
 
+#include "image/Dos1xDisks.h"
 #include "shell/TextIds.h"
 
 namespace kvx {
@@ -47,6 +48,11 @@ int BootLayoutProblem(const std::uint8_t* head, BootLayout* out) {
 bool FatVolume::ParseBootSector() {
   if (bpbParsed) return true;
   if (!ReadBytes(0, boot::kHeadBytes, bootHead.data())) return false;
+  // DOS 1.x disks have no parameter block: the media byte gives one.
+  if (!HasValidParameterBlock(bootHead.data())) {
+    std::uint8_t fatStart[3];
+    if (ReadBytes(boot::kSectorBytes, sizeof fatStart, fatStart)) ApplyDos1xLayout(bootHead.data(), fatStart, imageSize);
+  }
   BootLayout l;
   if (BootLayoutProblem(bootHead.data(), &l) != 0) return false;
   fatStart = l.fatStart;

@@ -20,6 +20,7 @@ void FatVolume::Clear() {
   fat.shrink_to_fit();
   currentNodes = nullptr;
   rootNodes.reset();
+  damagedSectors.clear();
   FatVolume::Init();
 }
 

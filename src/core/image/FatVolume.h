@@ -172,6 +172,9 @@ public:
   std::uint32_t imageSize = 0;
   bool imagePresent = false;
   bool fileSystemReady = false;
+  // Where the image file held no data or data read with an error, one line
+  // per track; those sectors read as filler. Empty when none; Clear empties it.
+  std::vector<std::string> damagedSectors;
   // OEM code page of the names in the image; kept across Clear.
   int codePage = 437;
 

@@ -1,8 +1,11 @@
 #include "imagefile/ImageFile.h"
 
 #include "image/BootSectorLayout.h"
+#include "image/Dos1xDisks.h"
 #include "image/FatVolume.h"
+#include "imagefile/ImageFileDecoder.h"
 #include "shell/AtomicFile.h"
+#include "shell/PathUtils.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 #include "ui/ProgressBox.h"
@@ -11,6 +14,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -18,7 +24,6 @@ namespace kvx {
 
 namespace {
 
-constexpr std::uint32_t kHeaderSearchBytes = 16131;  // largest header: 15615 bytes
 constexpr std::uint32_t kTransferBytes = 32768;
 constexpr Rgb kLoadColour{255, 255, 0};
 constexpr Rgb kSaveColour{255, 128, 0};
@@ -36,14 +41,20 @@ ProgressRequest FileProgress(int caption, Rgb colour, const std::string& path) {
 
 }  // namespace
 
-BootSectorLocation FindBootSector(const std::string& path) {
+BootSectorLocation FindBootSector(std::span<const std::uint8_t> head, std::uint64_t fileBytes) {
   BootSectorLocation where;
-  File file = OpenForReading(path);
-  if (!file) return where;
-  std::vector<std::uint8_t> b(kHeaderSearchBytes, 0);
-  const std::size_t read = std::fread(b.data(), 1, b.size(), file.get());
+  const std::size_t read = std::min(head.size(), kBootSectorSearchBytes);
   if (read <= 515) return where;
+  std::vector<std::uint8_t> b(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(read));
   b[0] = 0xEB;  // offset 0 always passes the jump test
+  // A DOS 1.x disk has no parameter block; its FAT's media byte gives one.
+  std::uint8_t dos1x[boot::kHeadBytes];
+  std::copy_n(head.begin(), boot::kHeadBytes, dos1x);
+  if (ApplyDos1xLayout(dos1x, &b[boot::kSectorBytes], fileBytes)) {
+    where.found = where.dos1x = true;
+    where.declaredBytes = std::uint32_t{boot::kSectorBytes} * boot::Get16(dos1x, boot::kTotalSectors16);
+    return where;
+  }
   for (std::size_t p = 0; p + 516 <= read; ++p) {
     if (b[p] != 0xEB || b[p + 513] != 0xFF || b[p + 514] != 0xFF) continue;
     // Headers of 256 bytes or more must be followed by a signed boot sector.
@@ -51,18 +62,87 @@ BootSectorLocation FindBootSector(const std::string& path) {
     if (boot::Get16(&b[p], boot::kBytesPerSector) != 512 || boot::Get16(&b[p], boot::kHeads) > 2) continue;
     where.found = true;
     where.headerLength = static_cast<std::uint32_t>(p);
+    where.declaredBytes = boot::DeclaredBytes(&b[p]);
     return where;
   }
   return where;
 }
 
-Status LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
-                     FatVolume& image) {
-  image.Clear();
+BootSectorLocation FindBootSector(const std::string& path) {
   File file = OpenForReading(path);
-  if (!file) return Status::Host(errno, path);
-  const BootSectorLocation where = FindBootSector(path);
-  if (!where.found) return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector));
+  if (!file) return {};
+  std::vector<std::uint8_t> head(kBootSectorSearchBytes);
+  head.resize(std::fread(head.data(), 1, head.size(), file.get()));
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return FindBootSector(head, ec ? head.size() : size);
+}
+
+namespace {
+
+// Where a load takes its image bytes from: the file after its header, or an
+// image unpacked in memory.
+class ImageSource {
+public:
+  // Opens the file; a container is unpacked. Says why when neither works.
+  Status Open(const std::string& path, ImageFileFacts& facts) {
+    file_ = OpenForReading(path);
+    if (!file_) return Status::Host(errno, path);
+    std::vector<std::uint8_t> head(kBootSectorSearchBytes);
+    head.resize(std::fread(head.data(), 1, head.size(), file_.get()));
+    if (!IsImageContainer(head)) {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(path, ec);
+      where_ = FindBootSector(head, ec ? head.size() : size);
+      return Found(path);
+    }
+    file_.reset();
+    DecodeResult decoded = DecodeImageFile(path);
+    if (!decoded.ok()) return Status::Fail(Cause::NotAnImage, path, decoded.error);
+    facts = std::move(decoded.image.facts);
+    memory_ = std::move(decoded.image.raw);
+    inMemory_ = true;
+    where_ = FindBootSector(memory_, memory_.size());
+    return Found(path);
+  }
+
+  const BootSectorLocation& where() const { return where_; }
+
+  bool Seek() {
+    at_ = where_.headerLength;
+    return inMemory_ || std::fseek(file_.get(), where_.headerLength, SEEK_SET) == 0;
+  }
+  std::size_t Read(std::uint8_t* buffer, std::size_t n) {
+    if (!inMemory_) return std::fread(buffer, 1, n, file_.get());
+    n = std::min(n, memory_.size() - std::min(memory_.size(), at_));
+    std::copy_n(memory_.begin() + static_cast<std::ptrdiff_t>(at_), n, buffer);
+    at_ += n;
+    return n;
+  }
+  bool Failed() const { return !inMemory_ && std::ferror(file_.get()); }
+
+private:
+  Status Found(const std::string& path) const {
+    return where_.found ? Status() : Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector));
+  }
+  File file_;
+  std::vector<std::uint8_t> memory_;
+  bool inMemory_ = false;
+  std::size_t at_ = 0;
+  BootSectorLocation where_;
+};
+
+}  // namespace
+
+Status LoadImageFile(UserInterface& ui, const std::string& path, const std::function<void()>& refreshView,
+                     FatVolume& image, ImageFileFacts* facts) {
+  image.Clear();
+  ImageFileFacts unused;
+  ImageFileFacts& found = facts ? *facts : unused;
+  found = {};
+  ImageSource source;
+  if (Status opened = source.Open(path, found); !opened) return opened;
+  const BootSectorLocation& where = source.where();
 
   bool hookCalled = false;
   auto refresh = [&] {
@@ -74,11 +154,12 @@ Status LoadImageFile(UserInterface& ui, const std::string& path, const std::func
   {
     BusyMode busy(ui);
     std::vector<std::uint8_t> buffer(kTransferBytes);
-    if (std::fseek(file.get(), where.headerLength, SEEK_SET) != 0) result = Status::Host(errno, path);
-    std::size_t got = result ? std::fread(buffer.data(), 1, buffer.size(), file.get()) : 0;
-    if (result && (got < boot::kHeadBytes || boot::Get16(buffer.data(), boot::kBytesPerSector) != 512))
+    if (!source.Seek()) result = Status::Host(errno, path);
+    std::size_t got = result ? source.Read(buffer.data(), buffer.size()) : 0;
+    if (result &&
+        (got < boot::kHeadBytes || (!where.dos1x && boot::Get16(buffer.data(), boot::kBytesPerSector) != 512)))
       result = Status::Fail(Cause::NotAnImage, path, LoadText(kTxtSectorsNot512));
-    if (got >= boot::kHeadBytes) image.imageSize = boot::DeclaredBytes(buffer.data());
+    if (got >= boot::kHeadBytes) image.imageSize = where.declaredBytes;
 
     ProgressBox progress(ui, FileProgress(kTxtReadingImageFile, kLoadColour, path));
     while (result && got > 0) {
@@ -95,17 +176,17 @@ Status LoadImageFile(UserInterface& ui, const std::string& path, const std::func
         refresh();
       }
       pos += static_cast<std::uint32_t>(got);
-      got = std::fread(buffer.data(), 1, buffer.size(), file.get());
+      got = source.Read(buffer.data(), buffer.size());
       ui.PumpMessages();
     }
-    if (result && std::ferror(file.get())) result = Status::Host(errno ? errno : EIO, path);
+    if (result && source.Failed()) result = Status::Host(errno ? errno : EIO, path);
   }
-  file.reset();
 
   if (result) result = CheckImageEnd(image, path, pos);
   if (result) {
     image.imagePresent = true;
     image.fileSystemReady = true;
+    image.damagedSectors = DamageReport(found.damage);
     if (!hookCalled) refresh();
   } else {
     image.Clear();
@@ -115,19 +196,62 @@ Status LoadImageFile(UserInterface& ui, const std::string& path, const std::func
 }
 
 Status CheckImageEnd(FatVolume& image, const std::string& path, std::uint64_t available) {
-  std::uint8_t head[boot::kHeadBytes];
-  image.ReadBytes(0, boot::kHeadBytes, head);
-  if (const int problem = BootLayoutProblem(head))
-    return Status::Fail(Cause::NotAnImage, path, FormatTextId(kTxtNoFat12Layout, {LoadText(problem)}));
+  if (!image.ParseBootSector()) {
+    std::uint8_t head[boot::kHeadBytes];
+    image.ReadBytes(0, boot::kHeadBytes, head);
+    const int problem = BootLayoutProblem(head);
+    return Status::Fail(Cause::NotAnImage, path,
+                        FormatTextId(kTxtNoFat12Layout, {LoadText(problem ? problem : kTxtZeroParameter)}));
+  }
   // Every cluster in use must lie within the bytes read.
   const std::uint32_t end = UsedImageEnd(image);
   if (end == 0 || end > available) return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtFileShorterThanClusters));
   return Status();
 }
 
-Status SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image, bool durable) {
+bool ConfirmDamagedImage(UserInterface& ui, const FatVolume& image, const std::string& name) {
+  constexpr std::size_t kShownTracks = 12;  // a message box keeps to a screen
+  const std::vector<std::string>& lines = image.damagedSectors;
+  if (lines.empty()) return true;
+  std::string list;
+  for (std::size_t i = 0; i < lines.size() && i < kShownTracks; ++i) list += lines[i] + "\n";
+  if (lines.size() > kShownTracks)
+    list += FormatTextId(kTxtMoreDamagedTracks, {static_cast<unsigned long>(lines.size() - kShownTracks)}) + "\n";
+  return ui.Confirm(FormatTextId(kTxtDamagedSectorsContinue, {name, list}), "", Icon::Warning) == Answer::Yes;
+}
+
+ImageFileFormat FormatForFileName(const std::string& path) {
+  const std::string name = ToLowerAscii(path);
+  return name.size() >= 4 && name.compare(name.size() - 4, 4, ".imd") == 0 ? ImageFileFormat::ImageDisk
+                                                                          : ImageFileFormat::Raw;
+}
+
+ImageDiskFile ImageAsImageDisk(FatVolume& image) {
+  if (!image.ParseBootSector()) return {"the boot sector cannot be read", {}};
+  DiskGeometry g{0, image.Heads(), image.SectorsPerTrack(), boot::kSectorBytes, 1};
+  const std::uint64_t cylinderBytes = g.TrackBytes() * g.heads;
+  if (cylinderBytes != 0) g.cylinders = static_cast<std::uint32_t>((image.imageSize + cylinderBytes - 1) / cylinderBytes);
+  std::vector<std::uint8_t> raw;
+  if (g.TotalBytes() <= kMaxImageFileBytes) {
+    raw.resize(static_cast<std::size_t>(g.TotalBytes()));
+    image.ReadBytes(0, static_cast<std::uint32_t>(raw.size()), raw.data());
+  }
+  return WriteImageDisk(raw, g, "", std::time(nullptr));
+}
+
+Status SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, FatVolume& image, bool durable,
+                     ImageFileFormat format) {
   if (!image.imagePresent) return Status::Fail(Cause::NoImage);
   AtomicFile file;
+  if (format == ImageFileFormat::ImageDisk) {
+    const ImageDiskFile imd = ImageAsImageDisk(image);
+    if (!imd.error.empty()) return Status::Fail(Cause::Unsupported, path, imd.error);
+    if (!file.Open(path)) return Status::Host(file.error(), path);
+    BusyMode busy(ui);
+    if (!file.Write(imd.bytes.data(), imd.bytes.size()) || !file.Commit(durable))
+      return Status::Host(file.error(), path);
+    return Status();
+  }
   if (!file.Open(path)) return Status::Host(file.error(), path);
   BusyMode busy(ui);
   // An image whose file system cannot be read is saved whole.

@@ -141,6 +141,9 @@ inline constexpr int kTxtHelpTitleBar = 1162;  // "Show or hide the title bar"
 inline constexpr int kTxtHelpStatusBar = 1163;  // "Show or hide the status bar"
 inline constexpr int kTxtHelpSounds = 1164;  // "Select sounds and messages"
 inline constexpr int kTxtHelpImageInfo = 1165;  // "Show information about the current image"
+// Texts of image files made from damaged disks.
+inline constexpr int kTxtDamagedSectorsContinue = 1170;  // "%s has damaged sectors ...\n%s\nContinue anyway?"
+inline constexpr int kTxtMoreDamagedTracks = 1171;  // "and %lu more tracks"
 
 // Why an operation failed, and what is damaged or wrong.
 inline constexpr int kTxtImageDamaged = 1300;  // "The image is damaged: %s"

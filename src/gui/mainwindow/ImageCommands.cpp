@@ -48,7 +48,11 @@ QString FullPath(const QString& path) {
 Status MainWindow::LoadInto(const QString& path) {
   WaitCursor wait;
   image_.codePage = session_.settings.codePage;
-  Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, image_);
+  ImageFileFacts facts;
+  Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, image_, &facts);
+  const std::vector<ImageContainer>& containers = facts.containers;
+  namedFileWritable_ = containers.empty() || (containers == std::vector{ImageContainer::ImageDisk} &&
+                                              FormatForFileName(S(path)) == ImageFileFormat::ImageDisk);
   if (image_.imagePresent) labelBox_->setEnabled(true);
   else RefreshView();
   return loaded;
@@ -136,7 +140,7 @@ void MainWindow::OpenRecent(int command) {
 
 bool MainWindow::SaveImage() {
   if (!RequireOpenImage()) return false;
-  if (imageState_ == ImageState::Named) return SaveImageAs(imageName_);
+  if (imageState_ == ImageState::Named && namedFileWritable_) return SaveImageAs(imageName_);
   return SaveImageAsCommand();
 }
 
@@ -157,12 +161,14 @@ bool MainWindow::SaveImageAsCommand() {
 }
 
 bool MainWindow::SaveImageAs(const QString& path) {
+  if (!ConfirmDamagedImage(ui_, image_, S(path))) return false;
   Status saved;
   {
     WaitCursor wait;
-    saved = SaveImageFile(ui_, S(path), session_.settings.truncIma, image_);
+    saved = SaveImageFile(ui_, S(path), session_.settings.truncIma, image_, true, FormatForFileName(S(path)));
   }
   if (saved) {
+    namedFileWritable_ = true;
     modified_ = false;
     ++savedCount_;
     UpdateTitle();

@@ -154,6 +154,10 @@ private:
   IntlSettings intl_;
 
   ImageState imageState_ = ImageState::None;
+  // The named file may be saved over: false when it was a Teledisk, gzip or
+  // zip file (or an ImageDisk file without the .imd name), which Save must
+  // not replace with a raw image.
+  bool namedFileWritable_ = true;
   QString imageName_;
   bool modified_ = false;
   std::uint16_t savedCount_ = 0;
