@@ -144,6 +144,8 @@ expect_text() {
 expect_result drives 0
 expect_text 'A: type 4 (3.5" 1.44 MB), /dev/fd0'
 expect_text 'B: type 4 (3.5" 1.44 MB), /dev/fd1'
+expect_text '   floppy: in'
+expect_text '   floppy: in, write-protected'
 expect_result read-a 0
 expect_result read-a-same 0
 expect_result compare-a 0

@@ -227,7 +227,9 @@ TEST_F(DriveContextTest, TransfersLeaveTheDriveAsItWasExceptForWhatWasWritten) {
   for (std::uint8_t c = 0; c < 80; ++c)
     for (std::uint8_t h = 0; h < 2; ++h) {
       EXPECT_EQ(after.track({c, h}).ids, before.track({c, h}).ids);
-      if (c != 2 || h != 0) EXPECT_EQ(after.track({c, h}).data, before.track({c, h}).data);
+      if (c != 2 || h != 0) {
+        EXPECT_EQ(after.track({c, h}).data, before.track({c, h}).data);
+      }
     }
   EXPECT_TRUE(std::all_of(after.track({2, 0}).data.begin(), after.track({2, 0}).data.end(),
                           [](std::uint8_t b) { return b == 0x5A; }));

@@ -89,8 +89,11 @@ protected:
   // Whether the drives are as they were before any operation: released,
   // with no geometry of ours in force.
   void ExpectDrivesGivenBack() {
-    for (SimulatedDrive* drive : sim)
-      if (drive) EXPECT_FALSE(drive->geometry().has_value());
+    for (SimulatedDrive* drive : sim) {
+      if (drive) {
+        EXPECT_FALSE(drive->geometry().has_value());
+      }
+    }
   }
   std::vector<std::uint8_t> Bytes(FatVolume& image) {
     std::vector<std::uint8_t> out(image.imageSize);

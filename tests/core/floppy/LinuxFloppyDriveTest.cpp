@@ -199,18 +199,26 @@ TEST_F(LinuxFloppyTest, ADiskChangeIsReportedOnceAndTheMediaSetAgain) {
 
 TEST_F(LinuxFloppyTest, WhatIsInTheDriveComesFromTheDrivesStatus) {
   struct Case {
+    int openError;
     unsigned long flags;
     bool present, writeProtected;
   };
-  const Case cases[] = {{FD_DISK_WRITABLE, true, false}, {0, true, true}, {FD_DISK_CHANGED | FD_VERIFY, false, false}};
+  const Case cases[] = {{0, FD_DISK_WRITABLE, true, false},
+                        {0, 0, true, true},
+                        {ENXIO, FD_DISK_CHANGED | FD_VERIFY, false, false}};
   for (const Case& c : cases) {
+    driver.openError = c.openError;
     driver.stateFlags = c.flags;
+    driver.openFlags.clear();
     const MediumState state = drive->Medium();
     EXPECT_EQ(state.present, c.present) << c.flags;
     EXPECT_EQ(state.writeProtected, c.writeProtected) << c.flags;
     EXPECT_FALSE(state.changed);
     EXPECT_EQ(driver.open, 0) << "closed again";
+    ASSERT_EQ(driver.openFlags.size(), 1u);
+    EXPECT_EQ(driver.openFlags[0] & O_NDELAY, 0) << "the driver looks for a disk";
   }
+  driver.openError = 0;
   // A change seen by a look is still reported by the next access.
   driver.stateFlags = FD_DISK_WRITABLE;
   ASSERT_EQ(Bios(drive->Read({0, 0}, {1, 1}, buffer)), 0u);

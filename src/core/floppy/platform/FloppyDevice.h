@@ -26,6 +26,9 @@ struct SectorRun {
   std::uint8_t count = 0;
 };
 
+// The size code of 512-byte sectors (128 << 2 bytes).
+inline constexpr std::uint8_t kSizeCode512 = 2;
+
 enum class DataRate : std::uint8_t { Kbps250, Kbps300, Kbps500, Mbps1 };
 
 // The layout of the medium the device is to expect.
@@ -33,14 +36,11 @@ struct MediaGeometry {
   unsigned cylinders = 0;
   unsigned heads = 2;
   unsigned sectors = 0;  // per track
-  unsigned sectorBytes = 512;
+  unsigned sectorBytes = 128u << kSizeCode512;
   DataRate rate = DataRate::Kbps500;
   std::uint8_t formatGap = 0;  // gap between sectors when formatting; 0: the device's own
   bool operator==(const MediaGeometry&) const = default;
 };
-
-// The size code of 512-byte sectors (128 << 2 bytes).
-inline constexpr std::uint8_t kSizeCode512 = 2;
 
 // The four identification bytes a format writes in front of a sector.
 struct AddressField {

@@ -339,16 +339,17 @@ DriveIdentity LinuxFloppyDrive::Identify() {
 }
 
 MediumState LinuxFloppyDrive::Medium() {
-  const bool wasOpen = fd_ >= 0;
   MediumState state;
+  // Without O_NDELAY the driver looks for a disk itself: an empty drive does not open.
+  const int fd = calls_.Open(path_, O_RDONLY);
+  if (fd < 0) return state;
+  state.present = true;
   floppy_drive_struct drive{};
-  if (Ready(false).ok() && calls_.Ioctl(fd_, FDPOLLDRVSTAT, &drive) == 0) {
-    // The change line stays set while the drive is empty.
-    state.present = !(drive.flags & FD_DISK_CHANGED);
+  if (calls_.Ioctl(fd, FDPOLLDRVSTAT, &drive) == 0) {
     state.changed = generation_ && *generation_ != drive.generation;
-    state.writeProtected = state.present && !(drive.flags & FD_DISK_WRITABLE);
+    state.writeProtected = !(drive.flags & FD_DISK_WRITABLE);
   }
-  if (!wasOpen) CloseDevice();
+  calls_.Close(fd);
   return state;
 }
 

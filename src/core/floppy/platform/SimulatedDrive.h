@@ -20,6 +20,7 @@
 namespace kvx {
 
 struct SimulatedCall {
+  SimulatedCall(std::string op, TrackAddress track, std::uint8_t count) : op(std::move(op)), track(track), count(count) {}
   std::string op;  // read, write, verify, format, geometry
   TrackAddress track;
   std::uint8_t count = 0;  // sectors
