@@ -15,12 +15,14 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace kvx {
 
 struct SimulatedCall {
-  SimulatedCall(std::string op, TrackAddress track, std::uint8_t count) : op(std::move(op)), track(track), count(count) {}
+  SimulatedCall(std::string op, TrackAddress track, std::uint8_t count)
+      : op(std::move(op)), track(track), count(count) {}
   std::string op;  // read, write, verify, format, geometry
   TrackAddress track;
   std::uint8_t count = 0;  // sectors
