@@ -187,10 +187,11 @@ public:
       setup.options.verify = fromSettings.verify;
       setup.options.checkDiskBeforeWrite = fromSettings.checkDiskBeforeWrite;
       disks.readDisk = [&](FatVolume& image, const DiskReadRequest& r) {
-        return ReadDisk(ui, *drives.system, r.drive, r.readMode, r.refreshView, image);
+        return ReadDisk(ui, *drives.system, r.drive, static_cast<Tracks>(r.readMode), r.refreshView, image);
       };
       disks.writeDisk = [&](FatVolume& image, const DiskWriteRequest& r) {
-        const WriteDiskRequest request{r.drive, r.kind, r.writeMode, r.checkMode, r.checkDiskBeforeWrite, nullptr};
+        const WriteDiskRequest request{r.drive, r.kind != 0, static_cast<Tracks>(r.writeMode),
+                                       static_cast<Tracks>(r.checkMode), r.checkDiskBeforeWrite, nullptr};
         return WriteDisk(ui, *drives.system, request, image);
       };
     }

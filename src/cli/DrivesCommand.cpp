@@ -1,10 +1,7 @@
-// kavornix-cli drives: what stands behind A: and B:.
+// kavornix-cli drives: what stands behind A: and B:, and what is in them.
 
 #include "CommandList.h"
 #include "DiskAccess.h"
-
-#include "floppy/DriveBinding.h"
-#include "floppy/platform/DriveUnit.h"
 
 #include <ostream>
 
@@ -26,16 +23,22 @@ public:
     Drives drives;
     if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
     for (std::uint8_t d = 0; d < 2; ++d) {
-      const std::uint16_t type = DriveType(*drives.system, d);
       ctx.out << static_cast<char>('A' + d) << ": ";
-      if (!drives.bay.unit(d)) {
+      FloppyDevice* device = drives.bay.device(d);
+      if (!device) {
         ctx.out << "none\n";
         continue;
       }
-      ctx.out << "type " << type << " (" << DriveTypeName(static_cast<std::uint8_t>(type)) << "), "
-              << drives.bay.DescribeDrive(d) << "\n";
-      if (const std::string problem = drives.bay.DriveProblem(d); !problem.empty())
-        ctx.out << "   cannot be used: " << problem << "\n";
+      const std::uint16_t type = DriveType(*drives.system, d);
+      const DriveIdentity identity = device->Identify();
+      ctx.out << "type " << type << " (" << DriveTypeName(type) << "), " << identity.description << "\n";
+      if (!identity.problem.empty()) {
+        ctx.out << "   cannot be used: " << identity.problem << "\n";
+        continue;
+      }
+      const MediumState medium = device->Medium();
+      ctx.out << "   floppy: " << (!medium.present ? "none" : medium.writeProtected ? "in, write-protected" : "in")
+              << "\n";
     }
     return kExitOk;
   }

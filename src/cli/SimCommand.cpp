@@ -1,51 +1,118 @@
 // kavornix-cli sim: virtual floppies (media of the virtual drives) for
-// trying the disk commands without a floppy drive.
+// trying the disk commands without a floppy drive, and the faults of a
+// damaged disk to rehearse with.
 
 #include "CommandList.h"
+#include "ImageAccess.h"
 #include "FormatNames.h"
 
 #include "floppy/platform/SimulatedMedium.h"
+#include "image/BootSectorLayout.h"
 #include "image/FormatTable.h"
 #include "image/ImageStore.h"
 #include "shell/PathUtils.h"
 
 #include <cstdio>
-#include <filesystem>
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
+#include <vector>
 
 namespace kvx::cli {
 
 namespace {
+
+struct FaultKind {
+  const char* word;
+  DeviceStatus status;
+  const char* shown;
+};
+constexpr FaultKind kFaultKinds[] = {{"crc", DeviceStatus::CrcError, "CRC error"},
+                                     {"missing", DeviceStatus::SectorNotFound, "sector not found"},
+                                     {"unreadable", DeviceStatus::NoAddressMark, "no address mark"},
+                                     {"change", DeviceStatus::MediumChanged, "disk change"}};
+
+const FaultKind* FindFaultKind(const std::string& word) {
+  for (const FaultKind& kind : kFaultKinds)
+    if (word == kind.word) return &kind;
+  return nullptr;
+}
+
+// "C/H" or "C/H/S" with numbers up to 255.
+bool ParseSectorAddress(const std::string& text, TrackAddress& track, std::uint8_t& sector) {
+  std::vector<std::uint8_t> numbers;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t end = std::min(text.find('/', at), text.size());
+    const std::string part = text.substr(at, end - at);
+    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoul(part) > 255)
+      return false;
+    numbers.push_back(static_cast<std::uint8_t>(std::stoul(part)));
+    if (end == text.size()) break;
+    at = end + 1;
+  }
+  if (numbers.size() < 2 || numbers.size() > 3) return false;
+  track = {numbers[0], numbers[1]};
+  sector = numbers.size() == 3 ? numbers[2] : 0;
+  return true;
+}
+
+std::string AddressText(const SimulatedMedium::Fault& fault) {
+  std::string text = std::to_string(fault.track.cylinder) + "/" + std::to_string(fault.track.head);
+  return fault.sector ? text + "/" + std::to_string(fault.sector) : text + " (the whole track)";
+}
 
 class SimCommand : public Command {
 public:
   options::CommandSpec Spec() const override {
     return {.name = "sim",
             .summary = "create and manage virtual floppies",
-            .synopsis = {"new MEDIUM", "protect MEDIUM on|off", "info MEDIUM"},
-            .arguments = {{.name = "new|protect|info", .choices = {"new", "protect", "info"}},
+            .synopsis = {"new MEDIUM", "protect MEDIUM on|off", "eject MEDIUM", "insert MEDIUM", "change MEDIUM",
+                         "fault MEDIUM crc|missing|unreadable|change C/H[/S]", "fault MEDIUM clear", "info MEDIUM"},
+            .arguments = {{.name = "new|protect|eject|insert|change|fault|info",
+                           .choices = {"new", "protect", "eject", "insert", "change", "fault", "info"}},
                           {.name = "MEDIUM", .kind = options::ValueKind::kFile},
-                          {.name = "on|off", .choices = {"on", "off"}}},
-            .description = "Virtual floppies are the media of virtual drives, for trying the disk commands "
-                           "without a floppy drive. new makes one in the file MEDIUM, formatted with an empty "
-                           "file system, or never formatted with --blank; protect sets or clears its write "
-                           "protection; info shows what it holds.\n\n"
-                           "Use it with the disk commands as --drive-a sim:MEDIUM (a 1.44 MB drive; sim-360K:, "
-                           "sim-1.2M:, sim-720K:, sim-2.88M: for the other drive types).",
+                          {.name = "WHAT", .help = "protect: on or off; fault: crc, missing, unreadable, change or clear"}},
+            .description =
+                "Virtual floppies are the media of virtual drives, for trying the disk commands without a floppy "
+                "drive, and for rehearsing a damaged disk.\n\n"
+                "new makes one in the file MEDIUM, formatted with an empty file system, or never formatted with "
+                "--blank; protect sets or clears its write protection; eject takes it out of its drive (the drive "
+                "finds no floppy) and insert puts it back; change makes the drive report a disk change at its next "
+                "access; fault damages sector S of cylinder C, head H (no S: every sector of the track): crc "
+                "(error in reading), missing (sector not found), unreadable (no address mark), change (a disk "
+                "change reported at that track), every time or the first N times; fault MEDIUM clear removes "
+                "every fault; info shows what it holds.\n\n"
+                "Use it with the disk commands as --drive-a sim:MEDIUM (a 1.44 MB drive; sim-360K:, sim-1.2M:, "
+                "sim-720K:, sim-2.88M: for the other drive types). A drive looks at its medium at every access: "
+                "changes made while a disk command waits for an answer count when it goes on (Retry).",
             .options = {{"Options",
                          {{.name = "--type", .shortName = 't', .value = "FORMAT",
                            .help = "new: the format, " + FormatNameList() + " (default 1.44M)",
                            .choices = FormatNames()},
                           {.name = "--blank", .help = "new: leave the floppy unformatted"},
-                          {.name = "--force", .help = "new: replace an existing file"}}}}};
+                          {.name = "--times", .value = "N", .help = "fault: fail only the first N times"}}}}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     const auto& p = args.positional();
-    if (p.size() >= 2 && p[0] == "new" && p.size() == 2) return New(ctx, args, p[1]);
-    if (p.size() == 3 && p[0] == "protect" && (p[2] == "on" || p[2] == "off")) return Protect(ctx, p[1], p[2] == "on");
-    if (p.size() == 2 && p[0] == "info") return Info(ctx, p[1]);
-    return ctx.UsageError("sim new|protect|info MEDIUM ...", Usage());
+    const std::string verb = p.empty() ? "" : p[0];
+    if (verb != "new" && (args.Has("--type") || args.Has("--blank")))
+      return ctx.UsageError("--type and --blank go with sim new", Usage());
+    if (verb != "fault" && args.Has("--times")) return ctx.UsageError("--times goes with sim fault", Usage());
+    if (p.size() == 2 && verb == "new") return New(ctx, args, p[1]);
+    if (p.size() == 3 && verb == "protect" && (p[2] == "on" || p[2] == "off"))
+      return Edit(ctx, p[1], [&](SimulatedMedium& m) { m.writeProtected = p[2] == "on"; });
+    if (p.size() == 2 && (verb == "eject" || verb == "insert"))
+      return Edit(ctx, p[1], [&](SimulatedMedium& m) { m.ejected = verb == "eject"; });
+    if (p.size() == 2 && verb == "change") return Edit(ctx, p[1], [](SimulatedMedium& m) { m.changeLine = true; });
+    if (p.size() == 3 && verb == "fault" && p[2] == "clear" && !args.Has("--times"))
+      return Edit(ctx, p[1], [](SimulatedMedium& m) { m.faults.clear(); });
+    if (p.size() == 4 && verb == "fault") return Fault(ctx, args, p[1], p[2], p[3]);
+    if (p.size() == 2 && verb == "info") return Info(ctx, p[1]);
+    return ctx.UsageError("sim new|protect|eject|insert|change|fault|info MEDIUM ...", Usage());
   }
 
 private:
@@ -53,21 +120,54 @@ private:
     const auto row = FindFormatRow(args.Value("--type").value_or("1.44M"));
     if (!row) return ctx.UsageError("unknown format " + *args.Value("--type"), Usage());
     if (args.Has("--blank") && args.Has("--type")) return ctx.UsageError("--blank and --type exclude each other", Usage());
-    if (!args.Has("--force") && FileExists(path)) return ctx.Fail(path + " exists (use --force to replace it)");
+    if (!MayWriteFile(ctx, path)) return kExitFailed;
     SimulatedMedium medium;
     if (!args.Has("--blank") && !medium.FormatAs(*row)) return ctx.Fail("the medium could not be formatted");
-    std::string error;
-    if (!medium.Save(path, error)) return ctx.Fail(error);
+    return Store(ctx, path, medium);
+  }
+
+  static int Store(Context& ctx, const std::string& path, const SimulatedMedium& medium) {
+    if (const int error = medium.Save(path)) return ctx.Fail(path + ": " + std::strerror(error));
     return kExitOk;
   }
 
-  int Protect(Context& ctx, const std::string& path, bool on) {
+  // Loads the medium, changes it and stores it again.
+  static int Edit(Context& ctx, const std::string& path, const std::function<void(SimulatedMedium&)>& change) {
     SimulatedMedium medium;
     std::string error;
     if (!medium.Load(path, error)) return ctx.Fail(error);
-    medium.writeProtected = on;
-    if (!medium.Save(path, error)) return ctx.Fail(error);
-    return kExitOk;
+    change(medium);
+    return Store(ctx, path, medium);
+  }
+
+  int Fault(Context& ctx, const Arguments& args, const std::string& path, const std::string& word,
+            const std::string& where) {
+    const FaultKind* kind = FindFaultKind(word);
+    if (!kind) return ctx.UsageError("unknown fault " + word + " (crc, missing, unreadable, change)", Usage());
+    SimulatedMedium::Fault fault;
+    fault.status = kind->status;
+    if (!ParseSectorAddress(where, fault.track, fault.sector))
+      return ctx.UsageError("give the place of the fault as CYLINDER/HEAD or CYLINDER/HEAD/SECTOR", Usage());
+    if (const auto times = args.Value("--times")) {
+      char* end = nullptr;
+      const long n = std::strtol(times->c_str(), &end, 10);
+      if (times->empty() || *end != '\0' || n < 1 || n > 1000000)
+        return ctx.UsageError("--times needs a number from 1 to 1000000", Usage());
+      fault.times = static_cast<int>(n);
+    }
+    SimulatedMedium medium;
+    std::string error;
+    if (!medium.Load(path, error)) return ctx.Fail(error);
+    if (fault.track.cylinder >= medium.cylinders() || fault.track.head >= SimulatedMedium::kHeads)
+      return ctx.Fail(path + " has no cylinder " + std::to_string(fault.track.cylinder) + ", head " +
+                      std::to_string(fault.track.head) + " (cylinders 0-" + std::to_string(medium.cylinders() - 1) +
+                      ", heads 0-1)");
+    // One fault per sector: a new one takes the place of the old.
+    std::erase_if(medium.faults, [&](const SimulatedMedium::Fault& f) {
+      return f.track == fault.track && f.sector == fault.sector;
+    });
+    medium.faults.push_back(fault);
+    return Store(ctx, path, medium);
   }
 
   int Info(Context& ctx, const std::string& path) {
@@ -79,13 +179,24 @@ private:
     ctx.out << "medium:         " << path << "\n"
             << "serial:         " << serial << "\n"
             << "write-protected: " << (medium.writeProtected ? "yes" : "no") << "\n";
+    if (medium.ejected) ctx.out << "in the drive:   no (taken out: sim insert puts it back)\n";
+    if (medium.changeLine) ctx.out << "disk change:    reported at the next access\n";
+    for (const SimulatedMedium::Fault& f : medium.faults) {
+      const FaultKind* kind = nullptr;
+      for (const FaultKind& k : kFaultKinds)
+        if (k.status == f.status) kind = &k;
+      ctx.out << "fault:          " << (kind ? kind->shown : "other") << " at " << AddressText(f) << ", "
+              << (f.times < 0 ? std::string("every time")
+                              : std::to_string(f.times) + (f.times == 1 ? " more time" : " more times"))
+              << "\n";
+    }
     // Formatted tracks by sectors per track.
     std::map<std::size_t, unsigned> bySectors;
     unsigned lastCylinder = 0, formatted = 0;
     for (std::uint8_t c = 0; c < medium.cylinders(); ++c)
       for (std::uint8_t h = 0; h < SimulatedMedium::kHeads; ++h)
-        if (medium.track(c, h).formatted()) {
-          ++bySectors[medium.track(c, h).ids.size()];
+        if (medium.track({c, h}).formatted()) {
+          ++bySectors[medium.track({c, h}).ids.size()];
           ++formatted;
           lastCylinder = c;
         }
@@ -96,11 +207,11 @@ private:
     ctx.out << "tracks:         " << formatted << " formatted, up to cylinder " << lastCylinder;
     for (const auto& [sectors, count] : bySectors) ctx.out << "; " << count << " of " << sectors << " sectors";
     ctx.out << "\n";
-    const SimulatedMedium::Track& first = medium.track(0, 0);
+    const SimulatedMedium::Track& first = medium.track({0, 0});
     const int boot = first.Find(1);
     if (boot >= 0) {
       ImageStore image;
-      image.WriteBytes(0, 512, first.data.data() + boot * 512);
+      image.WriteBytes(0, boot::kSectorBytes, first.data.data() + boot * boot::kSectorBytes);
       if (image.ParseBootSector()) {
         ctx.out << "file system:    " << image.Heads() << " heads, " << image.SectorsPerTrack()
                 << " sectors per track, " << image.DeclaredImageBytes() / 1024 << " KB\n";

@@ -2,10 +2,95 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kvx::test {
 namespace {
+
+// The tool run on a terminal (a pseudo-terminal for all its input and
+// output), so that its questions can be answered as a person does.
+class TerminalRun {
+public:
+  explicit TerminalRun(const std::string& commandLine) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    const std::string slave = ptsname(master_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      const int fd = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+      if (fd < 0) _exit(127);
+      dup2(fd, 0), dup2(fd, 1), dup2(fd, 2);
+      execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~TerminalRun() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+
+  // Reads what the tool shows until `text` appears after what was seen
+  // before; false when the tool ended or took too long.
+  bool WaitFor(const std::string& text) {
+    const std::size_t from = seen_;
+    for (;;) {
+      const std::size_t at = output.find(text, from);
+      if (at != std::string::npos) {
+        seen_ = at + text.size();
+        return true;
+      }
+      if (!ReadSome()) return false;
+    }
+  }
+  void Type(const std::string& line) {
+    const std::string typed = line + "\n";
+    EXPECT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  }
+  // Reads to the end; the exit status.
+  int Finish() {
+    while (ReadSome()) {
+    }
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // How often `text` appeared.
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
+    return n;
+  }
+
+  std::string output;
+
+private:
+  bool ReadSome() {
+    pollfd p{master_, POLLIN, 0};
+    if (master_ < 0 || poll(&p, 1, 30000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;  // EIO once the tool has closed the terminal
+    output.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::size_t seen_ = 0;
+};
 
 class DiskCli : public testing::Test {
 protected:
@@ -16,6 +101,16 @@ protected:
   }
   std::string Q(const std::string& name) { return ShellQuote(dir / name); }
   std::string SimA(const std::string& medium) { return " --drive-a sim:" + Q(medium); }
+  // The tool on a terminal, with the same settings and directories.
+  std::unique_ptr<TerminalRun> OnTerminal(const std::string& args) {
+    return std::make_unique<TerminalRun>("exec env KAVORNIX_SETTINGS=" + ShellQuote(dir / "k.ini") +
+                                         " XDG_DATA_HOME=" + ShellQuote(dir / "data") + " " +
+                                         ShellQuote(KAVORNIX_CLI) + " " + args);
+  }
+  void Settings(const std::string& lines) {
+    const std::string text = "[Kavornix]\n" + lines;
+    WriteFileBytes(dir / "k.ini", std::vector<std::uint8_t>(text.begin(), text.end()));
+  }
   TempDir dir;
 };
 
@@ -81,6 +176,138 @@ TEST_F(DiskCli, TheDiskIsLookedAtBeforeItIsWritten) {
   EXPECT_FALSE(std::filesystem::exists(dir / "x.ima"));
 }
 
+TEST_F(DiskCli, ReadErrorsAreRepeatedUnderAutoRetryThenAsked) {
+  ASSERT_EQ(Run("sim new " + Q("m.kvf")).exitCode, 0);
+  ASSERT_EQ(Run("read-disk A: -o " + Q("good.ima") + SimA("m.kvf")).exitCode, 0);
+  struct Case {
+    const char* settings;
+    const char* fault;  // sim fault arguments
+    int times;          // -1 for ever
+    bool read;
+    const char* message;  // the question asked, or none
+    int left;             // failures the fault has left afterwards (-1 for ever)
+  };
+  const Case cases[] = {
+      {"", "crc 12/1/5", 1, false, "Disk error on track 12, head 1\nError in reading", 0},
+      {"AutoRetry=1\n", "crc 12/1/5", 1, true, nullptr, 0},
+      {"AutoRetry=1\n", "crc 12/1/5", 3, false, "Disk error on track 12, head 1\nError in reading", 1},
+      {"AutoRetry=1\n", "crc 12/1", -1, false, "Disk error on track 12, head 1\nError in reading", -1},
+      {"UseIoCtl=0\n", "missing 3/0/4", 1, false, "Disk error on track 3, head 0\nSector not found", 0},
+      {"", "missing 3/0/4", 1, false, "Disk error on track 3, head 0\nAddress mark not found", 0},
+      {"UseIoCtl=0\n", "unreadable 7/1", 1, false, "Disk error on track 7, head 1\nAddress mark not found", 0},
+      // A disk change is repeated once at once on the BIOS path, whatever AutoRetry says.
+      {"UseIoCtl=0\n", "change 5/0", 1, true, nullptr, 0},
+      {"UseIoCtl=0\n", "change 5/0", 2, false, "Disk error on track 5, head 0\nIllegal disk change", 0},
+      {"UseIoCtl=0\nAutoRetry=1\n", "change 5/0", 2, false, "Disk error on track 5, head 0\nIllegal disk change", 0},
+      // Through the DOS driver's path only under AutoRetry, and numbered as DOS numbers it.
+      {"", "change 5/0", 1, false, "Disk error n° 2034 on track 5, head 0", 0},
+      {"AutoRetry=1\n", "change 5/0", 1, true, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.settings) + c.fault + " times " + std::to_string(c.times));
+    Settings(std::string(c.settings) + "IgnoreRead=0\n");
+    const std::string times = c.times > 0 ? " --times " + std::to_string(c.times) : "";
+    ASSERT_EQ(Run("sim fault " + Q("m.kvf") + " clear").exitCode, 0);
+    ASSERT_EQ(Run("sim fault " + Q("m.kvf") + " " + c.fault + times).exitCode, 0);
+    std::filesystem::remove(dir / "x.ima");
+    const CommandResult r = Run("read-disk A: -o " + Q("x.ima") + SimA("m.kvf"));
+    EXPECT_EQ(r.exitCode, c.read ? 0 : 1) << r.err;
+    if (c.message) {
+      EXPECT_NE(r.err.find(std::string(c.message) + " -- no answer given, abort"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(ReadFileBytes(dir / "x.ima"), ReadFileBytes(dir / "good.ima"));
+    }
+    const std::string info = Run("sim info " + Q("m.kvf")).out;
+    if (c.left == 0) {
+      EXPECT_EQ(info.find("fault:"), std::string::npos) << info;
+    } else {
+      const std::string left = c.left < 0 ? "every time" : std::to_string(c.left) + " more time";
+      EXPECT_NE(info.find(left), std::string::npos) << info;
+    }
+  }
+  const CommandResult beyond = Run("sim fault " + Q("m.kvf") + " crc 90/0");
+  EXPECT_EQ(beyond.exitCode, 1);
+  EXPECT_NE(beyond.err.find("has no cylinder 90, head 0"), std::string::npos) << beyond.err;
+}
+
+TEST_F(DiskCli, TheDiskErrorQuestionIsAnsweredOnATerminal) {
+  ASSERT_EQ(Run("sim new " + Q("m.kvf")).exitCode, 0);
+  ASSERT_EQ(Run("read-disk A: -o " + Q("good.ima") + SimA("m.kvf")).exitCode, 0);
+  Settings("IgnoreRead=0\n");
+  const std::string question = "Disk error on track 12, head 1\r\nError in reading [abort/retry/ignore]";
+
+  // Retry until the sector reads: the disk is read whole.
+  ASSERT_EQ(Run("sim fault " + Q("m.kvf") + " crc 12/1/5 --times 2").exitCode, 0);
+  auto run = OnTerminal("read-disk A: -o " + Q("retry.ima") + SimA("m.kvf"));
+  ASSERT_TRUE(run->WaitFor(question)) << run->output;
+  run->Type("retry");
+  ASSERT_TRUE(run->WaitFor(question)) << run->output;
+  run->Type("r");
+  EXPECT_EQ(run->Finish(), 0) << run->output;
+  EXPECT_EQ(run->Count("Error in reading"), 2);
+  EXPECT_EQ(ReadFileBytes(dir / "retry.ima"), ReadFileBytes(dir / "good.ima"));
+
+  // Ignore goes on past a sector that stays bad; the image keeps its size.
+  ASSERT_EQ(Run("sim fault " + Q("m.kvf") + " crc 12/1/5").exitCode, 0);
+  run = OnTerminal("read-disk A: -o " + Q("ignore.ima") + SimA("m.kvf"));
+  ASSERT_TRUE(run->WaitFor(question)) << run->output;
+  run->Type("retry");
+  ASSERT_TRUE(run->WaitFor(question)) << run->output;
+  run->Type("ignore");
+  EXPECT_EQ(run->Finish(), 0) << run->output;
+  EXPECT_EQ(std::filesystem::file_size(dir / "ignore.ima"), 1474560u);
+
+  // Abort stops the read: no image.
+  run = OnTerminal("read-disk A: -o " + Q("abort.ima") + SimA("m.kvf"));
+  ASSERT_TRUE(run->WaitFor(question)) << run->output;
+  run->Type("abort");
+  EXPECT_EQ(run->Finish(), 1) << run->output;
+  EXPECT_FALSE(std::filesystem::exists(dir / "abort.ima"));
+}
+
+TEST_F(DiskCli, RetrySeesWhatWasDoneToTheVirtualFloppyMeanwhile) {
+  ASSERT_EQ(Run("new " + Q("disk.ima")).exitCode, 0);
+  WriteFileBytes(dir / "f.txt", std::vector<std::uint8_t>(3000, 'f'));
+  ASSERT_EQ(Run("inject " + Q("disk.ima") + " " + Q("f.txt")).exitCode, 0);
+  const std::string noFloppy = "There is no floppy in drive [retry/cancel]";
+
+  // The floppy put in (its file made) while the question waits.
+  auto run = OnTerminal("write-disk " + Q("disk.ima") + " A:" + SimA("m.kvf"));
+  ASSERT_TRUE(run->WaitFor(noFloppy)) << run->output;
+  ASSERT_EQ(Run("sim new " + Q("m.kvf")).exitCode, 0);
+  run->Type("retry");
+  EXPECT_EQ(run->Finish(), 0) << run->output;
+  EXPECT_EQ(Run("compare " + Q("disk.ima") + " A:" + SimA("m.kvf")).exitCode, 0);
+
+  // Taken out and put back.
+  ASSERT_EQ(Run("sim eject " + Q("m.kvf")).exitCode, 0);
+  EXPECT_NE(Run("sim info " + Q("m.kvf")).out.find("in the drive:   no"), std::string::npos);
+  EXPECT_NE(Run("drives" + SimA("m.kvf")).out.find("floppy: none"), std::string::npos);
+  run = OnTerminal("read-disk A: -o " + Q("back.ima") + SimA("m.kvf"));
+  ASSERT_TRUE(run->WaitFor(noFloppy)) << run->output;
+  ASSERT_EQ(Run("sim insert " + Q("m.kvf")).exitCode, 0);
+  run->Type("retry");
+  EXPECT_EQ(run->Finish(), 0) << run->output;
+  EXPECT_EQ(ReadFileBytes(dir / "back.ima"), ReadFileBytes(dir / "disk.ima"));
+
+  // The write protection taken off while the question waits.
+  ASSERT_EQ(Run("sim protect " + Q("m.kvf") + " on").exitCode, 0);
+  EXPECT_NE(Run("drives" + SimA("m.kvf")).out.find("floppy: in, write-protected"), std::string::npos);
+  run = OnTerminal("write-disk " + Q("disk.ima") + " A: --format --yes" + SimA("m.kvf"));
+  ASSERT_TRUE(run->WaitFor("Diskette is write-protected [retry/cancel]")) << run->output;
+  ASSERT_EQ(Run("sim protect " + Q("m.kvf") + " off").exitCode, 0);
+  run->Type("retry");
+  EXPECT_EQ(run->Finish(), 0) << run->output;
+  EXPECT_EQ(Run("compare " + Q("disk.ima") + " A:" + SimA("m.kvf")).exitCode, 0);
+
+  // A disk change set from outside is met at the next access.
+  ASSERT_EQ(Run("sim change " + Q("m.kvf")).exitCode, 0);
+  EXPECT_NE(Run("sim info " + Q("m.kvf")).out.find("disk change:    reported at the next access"), std::string::npos);
+  EXPECT_EQ(Run("read-disk A: -o " + Q("changed.ima") + SimA("m.kvf")).exitCode, 0);
+  EXPECT_EQ(Run("sim info " + Q("m.kvf")).out.find("disk change:"), std::string::npos);
+}
+
 TEST_F(DiskCli, DrivesShowsWhatStandsBehindEachLetter) {
   CommandResult r = Run("drives --drive-b sim-720K:" + Q("b.kvf"));
   EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -101,7 +328,10 @@ TEST_F(DiskCli, WrongArgumentsAreUsageErrors) {
   const char* wrong[] = {"read-disk",          "read-disk C: -o x.ima", "read-disk A:",  "read-disk A: -o x --truncate --full",
                          "write-disk x.ima",   "write-disk x.ima Q:",   "compare A:",    "sim",
                          "sim new",            "sim protect m.kvf maybe", "sim new m.kvf --type 3M",
-                         "sim new m.kvf --blank --type 720K", "drives extra"};
+                         "sim new m.kvf --blank --type 720K", "drives extra", "sim fault m.kvf crc",
+                         "sim fault m.kvf dust 1/0", "sim fault m.kvf crc 1", "sim fault m.kvf crc 1/0/2/3",
+                         "sim fault m.kvf crc 1/x", "sim fault m.kvf crc 300/0", "sim fault m.kvf crc 1/0 --times 0",
+                         "sim eject m.kvf --times 2", "sim change", "sim protect m.kvf on --blank"};
   for (const char* args : wrong) {
     CommandResult r = Run(args);
     EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.err;

@@ -48,5 +48,9 @@ wait_for_host change
 run changed-compare compare /third.ima A:
 run changed-read read-disk A: -o /tmp/third.ima
 same changed-read-same /tmp/third.ima /third.ima
+# The device contract against the driver, on the disk now in A:.
+echo "@@RUN conformance"
+KAVORNIX_TEST_FLOPPY=/dev/fd0 /kavornix-floppy-conformance --gtest_filter='*LinuxFloppy*' --gtest_color=no </dev/null 2>&1
+echo "@@RESULT conformance $?"
 echo "@@DONE"
 poweroff -f

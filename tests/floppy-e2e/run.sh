@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The disk commands against a real floppy driver: Debian's own kernel and
-# floppy module booted in QEMU with an emulated floppy controller, running
-# the statically linked command-line tool.
+# The disk commands, and the floppy device contract, against a real floppy
+# driver: Debian's own kernel and floppy module booted in QEMU with an
+# emulated floppy controller, running the statically linked command-line
+# tool and conformance test.
 #   usage: run.sh SOURCE_DIR WORK_DIR
 # Exits 77 (skipped) only where QEMU or the parts of the test system cannot
 # be had. WORK_DIR keeps the static build and the kernel between runs.
@@ -24,12 +25,17 @@ for candidate in /bin/busybox /usr/bin/busybox; do
 done
 [ -n "$busybox" ] || skip "a statically linked busybox is needed (package busybox-static)"
 
-# The command-line tool, linked statically, in a build of its own.
+# The command-line tool and the device conformance test, linked statically,
+# in a build of their own.
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$src" -B "$work/cli-static" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVORNIX_STATIC_CLI=ON \
-  -DKAVORNIX_TESTS=OFF -DKAVORNIX_GUI=OFF >"$work/cmake.log" 2>&1 || { cat "$work/cmake.log"; fail "configuring the static build"; }
-cmake --build "$work/cli-static" --target kavornix-cli >"$work/build.log" 2>&1 ||
-  { tail -30 "$work/build.log"; fail "building the static command-line tool"; }
+  -DKAVORNIX_TESTS=ON -DKAVORNIX_GUI=OFF "${launcher[@]}" >"$work/cmake.log" 2>&1 ||
+  { cat "$work/cmake.log"; fail "configuring the static build"; }
+cmake --build "$work/cli-static" --target kavornix-cli kavornix-floppy-conformance >"$work/build.log" 2>&1 ||
+  { tail -30 "$work/build.log"; fail "building the static command-line tool and conformance test"; }
 cli=$work/cli-static/src/cli/kavornix-cli
+conformance=$work/cli-static/tests/kavornix-floppy-conformance
 
 # Debian's kernel and floppy module, unpacked, never installed.
 kernel=$work/kernel
@@ -76,7 +82,7 @@ mkdir -p "$root/bin"
 cp "$busybox" "$root/bin/busybox"
 cp "$here/guest-init.sh" "$root/init"
 chmod +x "$root/init"
-cp "$kernel/floppy.ko" "$cli" "$run/src.ima" "$run/other.ima" "$run/third.ima" "$root/"
+cp "$kernel/floppy.ko" "$cli" "$conformance" "$run/src.ima" "$run/other.ima" "$run/third.ima" "$root/"
 (cd "$root" && find . | cpio -o -H newc 2>/dev/null | gzip -1) >"$run/initrd.gz"
 
 # The console is QEMU's standard input and output; Ctrl-A c switches to its monitor.
@@ -138,6 +144,8 @@ expect_text() {
 expect_result drives 0
 expect_text 'A: type 4 (3.5" 1.44 MB), /dev/fd0'
 expect_text 'B: type 4 (3.5" 1.44 MB), /dev/fd1'
+expect_text '   floppy: in'
+expect_text '   floppy: in, write-protected'
 expect_result read-a 0
 expect_result read-a-same 0
 expect_result compare-a 0
@@ -157,6 +165,12 @@ expect_text "There is no floppy in drive"
 expect_result changed-compare 0
 expect_result changed-read 0
 expect_result changed-read-same 0
+expect_result conformance 0
+expect_text "[  PASSED  ] 3 tests."
+if printf '%s\n' "$log" | grep -qF -- "[  SKIPPED ]"; then
+  echo "FAIL the conformance test skipped the real drive"
+  failures=$((failures + 1))
+fi
 expect_text "@@DONE"
 cmp -s "$run/A.img" "$run/other.ima" || { echo "FAIL A.img does not hold what was written"; failures=$((failures + 1)); }
 cmp -s "$run/B.img" "$run/src.ima" || { echo "FAIL the read-only B.img changed"; failures=$((failures + 1)); }

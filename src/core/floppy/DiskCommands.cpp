@@ -22,14 +22,14 @@ bool RequireCompleteImage(UserInterface& ui, FatVolume& image) {
 }
 }  // namespace
 
-int ReadModeFor(const Settings& settings) { return settings.ignoreRead ? kReadDataTracks : kReadAllTracks; }
+Tracks ReadModeFor(const Settings& settings) { return settings.ignoreRead ? Tracks::WithData : Tracks::All; }
 
 WriteDiskRequest WriteRequestFor(const Settings& settings, std::uint8_t drive, bool format) {
   WriteDiskRequest request;
   request.drive = drive;
-  request.kind = format ? kFormatTracks : 0;
-  request.writeMode = settings.ignoreWrite ? kWriteDataTracks : kWriteAllTracks;
-  request.checkMode = settings.verify ? request.writeMode : 0;
+  request.format = format;
+  request.writeMode = settings.ignoreWrite ? Tracks::WithData : Tracks::All;
+  request.checkMode = settings.verify ? request.writeMode : Tracks::None;
   request.diskCheck = settings.checkDiskBeforeWrite;
   return request;
 }
@@ -37,8 +37,7 @@ WriteDiskRequest WriteRequestFor(const Settings& settings, std::uint8_t drive, b
 WriteDiskRequest CompareRequestFor(const Settings& settings, std::uint8_t drive, bool* identical) {
   WriteDiskRequest request;
   request.drive = drive;
-  request.kind = 0;
-  request.writeMode = kWriteNothing;
+  request.writeMode = Tracks::None;
   request.checkMode = ReadModeFor(settings);
   request.diskCheck = false;
   request.identical = identical;

@@ -37,8 +37,8 @@ struct DiskCommandHooks {
   std::function<void()> enableLabelBox;
 };
 
-// IgnoreRead: 1 (tracks without data are not read) when on, else 2.
-int ReadModeFor(const Settings& settings);
+// IgnoreRead: Tracks::WithData when on, else Tracks::All.
+Tracks ReadModeFor(const Settings& settings);
 // Write (format false) or Format and write (format true).
 WriteDiskRequest WriteRequestFor(const Settings& settings, std::uint8_t drive, bool format);
 WriteDiskRequest CompareRequestFor(const Settings& settings, std::uint8_t drive, bool* identical);

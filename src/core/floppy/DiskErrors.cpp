@@ -10,18 +10,18 @@ namespace {
 // The text number of a status, 0 when it has none.
 int StatusText(DiskStatus s) {
   switch (s) {
-    case 0x01: return kTxtInternalError1;
-    case 0x02: return kTxtAddressMarkNotFound;
-    case 0x03: return kTxtWriteProtected;
-    case 0x04: return kTxtSectorNotFound;
-    case 0x06: return kTxtIllegalDiskChange;
-    case 0x08: return kTxtDmaOverflow;
-    case 0x09: return kTxtInternalError9;
-    case 0x10: return kTxtErrorInReading;
-    case 0x20: return kTxtAdapterError;
-    case 0x40: return kTxtTrackNotFound;
-    case 0x80: return kTxtNoFloppyInDrive;
-    case 0x100: return kTxtFloppiesDoNotMatch;
+    case status::kBadCommand: return kTxtInternalError1;
+    case status::kAddressMarkNotFound: return kTxtAddressMarkNotFound;
+    case status::kWriteProtected: return kTxtWriteProtected;
+    case status::kSectorNotFound: return kTxtSectorNotFound;
+    case status::kDiskChanged: return kTxtIllegalDiskChange;
+    case status::kDmaOverrun: return kTxtDmaOverflow;
+    case status::kDmaBoundary: return kTxtInternalError9;
+    case status::kCrcError: return kTxtErrorInReading;
+    case status::kControllerFailure: return kTxtAdapterError;
+    case status::kSeekFailed: return kTxtTrackNotFound;
+    case status::kNoDisk: return kTxtNoFloppyInDrive;
+    case status::kMismatch: return kTxtFloppiesDoNotMatch;
     default: return 0;
   }
 }
@@ -34,13 +34,12 @@ std::string CutUtf8(const std::string& text, std::size_t bytes) {
 }
 }  // namespace
 
-DiskErrorMessage DiskErrorText(DiskStatus s, std::uint32_t cylinder, std::uint32_t head, std::size_t capacity) {
+DiskErrorMessage DiskErrorText(DiskStatus s, TrackAddress track, std::size_t capacity) {
+  const unsigned long cylinder = track.cylinder, head = track.head;
   DiskErrorMessage message;
   const int text = StatusText(s);
   if (text == 0) {
-    message.text = CutUtf8(FormatTextId(kTxtDiskErrorNumber, {static_cast<unsigned long>(s),
-                                                               static_cast<unsigned long>(cylinder),
-                                                               static_cast<unsigned long>(head)}),
+    message.text = CutUtf8(FormatTextId(kTxtDiskErrorNumber, {static_cast<unsigned long>(s), cylinder, head}),
                            capacity);
     return message;
   }
@@ -49,17 +48,13 @@ DiskErrorMessage DiskErrorText(DiskStatus s, std::uint32_t cylinder, std::uint32
     message.text = CutUtf8(LoadText(text), capacity);
     return message;
   }
-  std::string lead = CutUtf8(FormatTextId(kTxtDiskErrorOnTrack, {static_cast<unsigned long>(cylinder),
-                                                                  static_cast<unsigned long>(head)}) +
-                                 "\n",
-                             capacity);
+  std::string lead = CutUtf8(FormatTextId(kTxtDiskErrorOnTrack, {cylinder, head}) + "\n", capacity);
   message.text = lead + CutUtf8(LoadText(text), capacity - lead.size());
   return message;
 }
 
-Answer DiskErrorBox(UserInterface& ui, std::uint32_t cylinder, std::uint32_t head, DiskStatus status,
-                    std::optional<SoundEvent> running) {
-  const DiskErrorMessage message = DiskErrorText(status, cylinder, head);
+Answer DiskErrorBox(UserInterface& ui, TrackAddress track, DiskStatus status, std::optional<SoundEvent> running) {
+  const DiskErrorMessage message = DiskErrorText(status, track);
   if (running) ui.NotifyEvent(*running, UserInterface::EventCall::Stop);
   ui.Beep();
   const Answer answer = ui.Message(message.text, "", message.buttons, message.icon);

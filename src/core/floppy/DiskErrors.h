@@ -23,13 +23,11 @@ struct DiskErrorMessage {
 // The message for a status on a track. Write protection and a missing
 // floppy get their text alone with Retry and Cancel. At most `capacity`
 // bytes; the status text is cut to the room left.
-DiskErrorMessage DiskErrorText(DiskStatus status, std::uint32_t cylinder, std::uint32_t head,
-                               std::size_t capacity = 254);
+DiskErrorMessage DiskErrorText(DiskStatus status, TrackAddress track, std::size_t capacity = 254);
 
 // Shows the message with an error beep; the running notification (if any)
 // is stopped while it is up. Cancel counts as Abort.
-Answer DiskErrorBox(UserInterface& ui, std::uint32_t cylinder, std::uint32_t head, DiskStatus status,
-                    std::optional<SoundEvent> running);
+Answer DiskErrorBox(UserInterface& ui, TrackAddress track, DiskStatus status, std::optional<SoundEvent> running);
 
 // Reads the boot sector; while there is no floppy, asks to Retry or Cancel.
 // `status` holds the last attempt's status.

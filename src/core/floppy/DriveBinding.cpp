@@ -81,11 +81,10 @@ bool BindingFor(const std::optional<std::string>& setting, std::uint8_t drive, D
   return true;
 }
 
-std::unique_ptr<DriveUnit> MakeDriveUnit(RealModeMemory& memory, const DriveBinding& binding) {
+std::unique_ptr<FloppyDevice> MakeDevice(const DriveBinding& binding) {
   switch (binding.kind) {
-    case DriveBinding::Kind::Device: return std::make_unique<LinuxFloppyDrive>(memory, binding.path);
-    case DriveBinding::Kind::Simulated:
-      return std::make_unique<SimulatedDrive>(memory, binding.simulatedType, binding.path);
+    case DriveBinding::Kind::Device: return std::make_unique<LinuxFloppyDrive>(binding.path);
+    case DriveBinding::Kind::Simulated: return std::make_unique<SimulatedDrive>(binding.simulatedType, binding.path);
     default: return nullptr;
   }
 }
@@ -100,7 +99,7 @@ bool InstallDrives(DriveBay& bay, const std::optional<std::string>& driveA, cons
       error = std::string("drive ") + static_cast<char>('A' + d) + ": " + why;
       ok = false;
     }
-    bay.Install(d, MakeDriveUnit(bay.memory(), binding));
+    bay.Install(d, MakeDevice(binding));
   }
   return ok;
 }

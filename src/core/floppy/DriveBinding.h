@@ -30,8 +30,8 @@ bool BindingFor(const std::optional<std::string>& setting, std::uint8_t drive, D
                 std::string& error);
 // $XDG_DATA_HOME/kavornix/drive-a.kvf (default ~/.local/share/kavornix/...).
 std::string DefaultMediumPath();
-// A unit for a binding; null for none.
-std::unique_ptr<DriveUnit> MakeDriveUnit(RealModeMemory& memory, const DriveBinding& binding);
+// The device for a binding; null for none.
+std::unique_ptr<FloppyDevice> MakeDevice(const DriveBinding& binding);
 // Binds A: and B: of the bay as the settings say; false with a reason for a
 // setting that names nothing usable (that drive is then left empty).
 bool InstallDrives(DriveBay& bay, const std::optional<std::string>& driveA, const std::optional<std::string>& driveB,

@@ -1,30 +1,50 @@
 #include "floppy/DriveContext.h"
 
+#include "floppy/FormatFitness.h"
+#include "image/BootSectorLayout.h"
+#include "image/ImageStore.h"
+
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace kvx {
 
 namespace {
-constexpr std::uint32_t kSector = 512;
-constexpr std::size_t kSavedParams = devparams::kBytes;  // the drive's own block, after the working one
-constexpr std::uint8_t kRestoreDefaults = devparams::kSameSizeSectors;  // special byte of the saved block
+constexpr std::uint32_t kSector = boot::kSectorBytes;
 
-// One repetition at most: at once for a disk change, else under AutoRetry.
-template <class Call>
-std::uint8_t BiosWithRetry(bool autoRetry, Call call) {
-  std::uint8_t status = call();
-  if (status == status::kDiskChanged || (status != 0 && autoRetry)) status = call();
-  return status;
+template <class Byte>
+std::span<Byte> Sectors(Byte* data, std::uint8_t count) {
+  return {data, std::size_t{count} * kSector};
 }
 
-template <class Call>
-DiskStatus DosWithRetry(bool autoRetry, Call call) {
-  DosResult result = call();
-  if (!result.ok && autoRetry) result = call();
-  return result.ok ? status::kOk : StatusForDosError(result.extendedError);
+// The clusters of the disk's file system, read as DOS reads them for its
+// free space: the boot sector, then the system area a track at a time.
+bool DiskFreeClusters(FloppyDevice& device, std::uint16_t driveType, std::uint32_t& total, std::uint32_t& available) {
+  std::vector<std::uint8_t> track(kSector);
+  if (!device.Read({0, 0}, {1, 1}, track).ok()) return false;
+  const ParameterBlock block = ParameterBlock::FromBootSector(track.data());
+  ImageStore disk;
+  disk.WriteBytes(0, kSector, track.data());
+  const std::uint32_t sectors = block.sectorsPerTrack(), heads = block.heads();
+  if (!disk.ParseBootSector() || sectors == 0 || sectors > 255 || heads == 0 || heads > 2 ||
+      block.bytesPerSector() != kSector || !device.SetGeometry(MediaGeometryFor(driveType, block, false)).ok())
+    return false;
+  const std::uint32_t trackBytes = sectors * kSector;
+  track.resize(trackBytes);
+  for (std::uint32_t t = 0; t * trackBytes < disk.dataStart; ++t) {
+    if (t / heads > 255) return false;
+    const TrackAddress address{static_cast<std::uint8_t>(t / heads), static_cast<std::uint8_t>(t % heads)};
+    if (!device.Read(address, {1, static_cast<std::uint8_t>(sectors)}, track).ok()) return false;
+    disk.WriteBytes(t * trackBytes, trackBytes, track.data());
+  }
+  if (!disk.LoadFat()) return false;
+  total = disk.dataClusters;
+  available = std::min(disk.FreeClusterCount(), total);
+  return true;
 }
 }  // namespace
 
@@ -37,182 +57,90 @@ bool DriveContext::Open(std::uint8_t drive) {
   if (open_ && drive != drive_) Close();
   open_ = true;
   drive_ = drive;
-  driveType_ = DriveType(system_, drive);
-  Settings& settings = system_.settings;
-  if (settings.useIoCtlWorking) {
-    if (!deviceParams_) deviceParams_.reset(new (std::nothrow) std::uint8_t[kDeviceParamsBuffer]());
-    if (!deviceParams_) {
-      settings.useIoCtlWorking = false;
-    } else {
-      deviceParams_[devparams::kSpecial] = 0;  // the device's default parameters
-      services().IoctlGetDeviceParams(drive, deviceParams_.get());
-      std::memcpy(deviceParams_.get() + kSavedParams, deviceParams_.get(), devparams::kBytes);
-    }
-  }
-  if (!settings.useIoCtlWorking) services().BiosResetDisk(drive);
+  device_ = system_.bay.device(drive);
   return true;
 }
 
 std::string DriveContext::Close() {
-  if (deviceParams_) {
-    deviceParams_[kSavedParams + devparams::kSpecial] = kRestoreDefaults;
-    services().IoctlSetDeviceParams(drive_, deviceParams_.get() + kSavedParams);
-    deviceParams_.reset();
-  }
-  RestoreVector();
-  if (tableLoaded_ || table_.data) services().FreeConventional(table_.segment);
-  table_ = {};
-  tableLoaded_ = false;
-  ReleaseTransfer();
-  std::string problem;
-  if (open_) problem = services().ReleaseDrive(drive_);
+  if (!open_) return "";
   open_ = false;
-  return problem;
+  if (!device_) return "";
+  const DeviceResult released = device_->Release();
+  if (released.ok()) return "";
+  const std::string why = released.status == DeviceStatus::HostError ? std::strerror(released.error)
+                                                                     : "the drive did not answer";
+  return device_->Identify().description + " could not be given back: " + why;
 }
 
-void DriveContext::LoadTable(const Ddpt& table) {
-  if (!table_.data && !services().AllocateConventional(16, table_)) {
-    table_ = {};
-    return;
-  }
-  std::copy(table.begin(), table.end(), table_.data);
-  tableLoaded_ = true;
+CallPath DriveContext::TransferPath(bool bootSectorRead) const {
+  const Settings& s = system_.settings;
+  return (bootSectorRead ? s.useIoCtlReadBootWorking : s.useIoCtlWorking) ? CallPath::DeviceControl : CallPath::Bios;
 }
 
-void DriveContext::InstallTable() {
-  if (!tableLoaded_ || tableInstalled_) return;
-  savedVector_ = services().GetVector1E();
-  services().SetVector1E({table_.segment, 0});
-  tableInstalled_ = true;
+template <class Call>
+DiskStatus DriveContext::Run(CallPath path, Call call) {
+  if (!device_) return StatusFor(DeviceStatus::Timeout, path);
+  DeviceResult result = call(*device_);
+  const bool again = (path == CallPath::Bios && result.status == DeviceStatus::MediumChanged) ||
+                     (!result.ok() && system_.settings.autoRetry);
+  if (again) result = call(*device_);
+  return StatusFor(result, path);
 }
 
-void DriveContext::RestoreVector() {
-  if (!tableInstalled_) return;
-  services().SetVector1E(savedVector_);
-  tableInstalled_ = false;
-}
-
-std::uint8_t* DriveContext::BeginTransfer(std::uint32_t size, const std::uint8_t* in) {
-  ReleaseTransfer();
-  if (!services().AllocateConventional(size, transfer_)) {
-    transfer_ = {};
-    return nullptr;
-  }
-  holdsTransfer_ = true;
-  if (in) std::memcpy(transfer_.data, in, size);
-  return transfer_.data;
-}
-
-void DriveContext::EndTransfer(std::uint8_t* out, std::uint32_t size) {
-  if (!holdsTransfer_) return;
-  if (out) std::memcpy(out, transfer_.data, std::min(size, transfer_.size));
-  ReleaseTransfer();
-}
-
-void DriveContext::ReleaseTransfer() {
-  if (holdsTransfer_) services().FreeConventional(transfer_.segment);
-  holdsTransfer_ = false;
-  transfer_ = {};
-}
-
-bool DriveContext::UseDos(bool bootSectorRead) const {
-  return bootSectorRead ? system_.settings.useIoCtlReadBootWorking : system_.settings.useIoCtlWorking;
-}
-
-bool DriveContext::Track(Op op, DiskStatus& status, std::uint8_t* in, const std::uint8_t* out, std::uint8_t count,
-                         std::uint8_t cylinder, std::uint8_t head) {
-  const std::uint32_t size = std::uint32_t{count} * kSector;
-  std::uint8_t* block = BeginTransfer(size, op == Op::Read ? nullptr : out);
-  std::uint8_t* data = block ? block : (op == Op::Read ? in : const_cast<std::uint8_t*>(out));
-  const bool autoRetry = system_.settings.autoRetry;
-  {
-    TableInstalled installed(*this);
-    const bool bootSectorRead = op == Op::Read && count == 1 && cylinder == 0 && head == 0;
-    if (UseDos(bootSectorRead)) {
-      const IoctlTrackBlock request{0, head, cylinder, 0, count, data};
-      status = DosWithRetry(autoRetry, [&] {
-        switch (op) {
-          case Op::Read: return services().IoctlReadTrack(drive_, request);
-          case Op::Write: return services().IoctlWriteTrack(drive_, request);
-          default: return services().IoctlVerifyTrack(drive_, request);
-        }
-      });
-    } else {
-      status = BiosWithRetry(autoRetry, [&] {
-        switch (op) {
-          case Op::Read: return services().BiosReadSectors(drive_, head, cylinder, count, data);
-          case Op::Write: return services().BiosWriteSectors(drive_, head, cylinder, count, data);
-          default: return services().BiosVerifySectors(drive_, head, cylinder, count, data);
-        }
-      });
+bool DriveContext::Transfer(Access access, DiskStatus& status, std::uint8_t* in, const std::uint8_t* out,
+                            std::uint8_t count, TrackAddress track) {
+  const SectorRun run{1, count};
+  const bool bootSectorRead = access == Access::Read && count == 1 && track == TrackAddress{0, 0};
+  status = Run(TransferPath(bootSectorRead), [&](FloppyDevice& device) {
+    switch (access) {
+      case Access::Read: return device.Read(track, run, Sectors(in, count));
+      case Access::Write: return device.Write(track, run, Sectors(out, count));
+      default: return device.Verify(track, run);
     }
-  }
-  EndTransfer(op == Op::Read ? in : nullptr, size);
+  });
   return status == status::kOk;
 }
 
-bool DriveContext::ReadTrack(DiskStatus& status, std::uint8_t* buffer, std::uint8_t count, std::uint8_t cylinder,
-                             std::uint8_t head) {
-  return Track(Op::Read, status, buffer, nullptr, count, cylinder, head);
+bool DriveContext::ReadTrack(DiskStatus& status, std::uint8_t* buffer, std::uint8_t count, TrackAddress track) {
+  return Transfer(Access::Read, status, buffer, nullptr, count, track);
 }
 
 bool DriveContext::WriteTrack(DiskStatus& status, const std::uint8_t* buffer, std::uint8_t count,
-                              std::uint8_t cylinder, std::uint8_t head) {
-  return Track(Op::Write, status, nullptr, buffer, count, cylinder, head);
+                              TrackAddress track) {
+  return Transfer(Access::Write, status, nullptr, buffer, count, track);
 }
 
-bool DriveContext::VerifyTrack(DiskStatus& status, const std::uint8_t* buffer, std::uint8_t count,
-                               std::uint8_t cylinder, std::uint8_t head) {
-  return Track(Op::Verify, status, nullptr, buffer, count, cylinder, head);
+bool DriveContext::VerifyTrack(DiskStatus& status, std::uint8_t count, TrackAddress track) {
+  return Transfer(Access::Verify, status, nullptr, nullptr, count, track);
 }
 
 bool DriveContext::CompareTrack(DiskStatus& status, const std::uint8_t* buffer, std::uint8_t count,
-                                std::uint8_t cylinder, std::uint8_t head) {
+                                TrackAddress track) {
   const std::size_t size = std::size_t{count} * kSector;
   std::unique_ptr<std::uint8_t[]> scratch(new (std::nothrow) std::uint8_t[size]());
   if (!scratch) {
     status = status::kMismatch;
     return false;
   }
-  if (ReadTrack(status, scratch.get(), count, cylinder, head) && std::memcmp(scratch.get(), buffer, size) != 0)
+  if (ReadTrack(status, scratch.get(), count, track) && std::memcmp(scratch.get(), buffer, size) != 0)
     status = status::kMismatch;
   return status == status::kOk;
 }
 
-bool DriveContext::FormatTrack(DiskStatus& status, std::uint8_t sectors, std::uint8_t cylinder, std::uint8_t head) {
-  const bool autoRetry = system_.settings.autoRetry;
-  if (system_.settings.useIoCtlWorking && fitness != 1) {
-    const IoctlTrackBlock request{0, head, cylinder, 0, sectors, nullptr};
-    status = DosWithRetry(autoRetry, [&] { return services().IoctlFormatTrack(drive_, request); });
-    return status == status::kOk;
-  }
-  constexpr std::size_t kListBytes = 1020;  // 255 fields of 4 bytes
-  std::unique_ptr<std::uint8_t[]> list(new (std::nothrow) std::uint8_t[kListBytes]());
-  if (!list) {
-    status = status::kNoDisk;
-    return false;
-  }
+bool DriveContext::FormatTrack(DiskStatus& status, std::uint8_t sectors, TrackAddress track) {
+  // Non-standard formats always take the Bios path.
+  const CallPath path =
+      system_.settings.useIoCtlWorking && fitness != kFitNonStandard ? CallPath::DeviceControl : CallPath::Bios;
   const auto order = SectorOrder(sectors, InterleaveFor(system_, drive_, sectors));
-  for (unsigned i = 0; i < sectors; ++i) {
-    list[4 * i] = cylinder;
-    list[4 * i + 1] = head;
-    list[4 * i + 2] = order[i];
-    list[4 * i + 3] = 2;  // size code: 512-byte sectors
-  }
-  const std::uint32_t size = sectors * 4u;
-  std::uint8_t* block = BeginTransfer(size, list.get());
-  const std::uint8_t* fields = block ? block : list.get();
-  {
-    TableInstalled installed(*this);
-    status = BiosWithRetry(autoRetry, [&] { return services().BiosFormatTrack(drive_, head, cylinder, sectors, fields); });
-  }
-  EndTransfer(nullptr, size);
+  std::array<AddressField, 255> fields;
+  for (unsigned i = 0; i < sectors; ++i) fields[i] = {track.cylinder, track.head, order[i]};
+  status = Run(path, [&](FloppyDevice& device) { return device.Format(track, {fields.data(), sectors}); });
   return status == status::kOk;
 }
 
 bool DriveContext::ReadBootSector(DiskStatus& status, ParameterBlock& block) {
-  std::vector<std::uint8_t> scratch(1024, 0);
-  if (!ReadTrack(status, scratch.data(), 1, 0, 0)) return false;
+  std::vector<std::uint8_t> scratch(2 * kSector, 0);
+  if (!ReadTrack(status, scratch.data(), 1, {0, 0})) return false;
   block = ParameterBlock::FromBootSector(scratch.data());
   return true;
 }
@@ -220,12 +148,18 @@ bool DriveContext::ReadBootSector(DiskStatus& status, ParameterBlock& block) {
 bool DriveContext::CheckDiskEmpty(DiskStatus& status, bool& empty) {
   status = status::kOk;
   std::uint32_t total = 0, available = 0;
-  if (!services().DosDiskFreeSpace(drive_, total, available)) {
+  if (!device_ || !DiskFreeClusters(*device_, driveType(), total, available)) {
     status = status::kSectorNotFound;
     return false;
   }
   empty = available == total;
   return true;
+}
+
+bool DriveContext::SetGeometry(DiskStatus& status, const MediaGeometry& geometry) {
+  const CallPath path = system_.settings.useIoCtlWorking ? CallPath::DeviceControl : CallPath::Bios;
+  status = device_ ? StatusFor(device_->SetGeometry(geometry), path) : StatusFor(DeviceStatus::Timeout, path);
+  return status == status::kOk;
 }
 
 }  // namespace kvx

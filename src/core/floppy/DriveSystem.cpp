@@ -1,31 +1,22 @@
 #include "floppy/DriveSystem.h"
 
-#include "floppy/DiskStatus.h"
-#include "floppy/platform/DriveServices.h"
-
 namespace kvx {
-
-DiskStatus StatusForDosError(std::uint16_t extendedError) {
-  switch (extendedError) {
-    case doserr::kWriteProtected: return status::kWriteProtected;
-    case doserr::kNotReady: return status::kNoDisk;
-    case doserr::kCrc: return status::kCrcError;
-    case doserr::kSeek:
-    case doserr::kSectorNotFound: return status::kAddressMarkNotFound;
-    case doserr::kGeneralFailure: return status::kControllerFailure;
-    case 0: return status::kDosUnknown;
-    default: return status::kDosBase + extendedError;
-  }
-}
 
 void DetectDriveTypes(DriveSystem& system) {
   for (std::uint8_t drive = 0; drive < 2; ++drive) {
-    const std::uint8_t type = system.services.BiosGetDriveType(drive);
+    FloppyDevice* device = system.bay.device(drive);
+    const std::uint8_t type = device ? device->Identify().type : 0;
     system.types[drive] = type > 4 ? 5 : type;
   }
 }
 
 std::uint16_t DriveType(const DriveSystem& system, unsigned drive) { return drive < 2 ? system.types[drive] : 0; }
+
+std::string DriveProblem(const DriveSystem& system, unsigned drive) {
+  FloppyDevice* device = drive < 2 ? system.bay.device(static_cast<std::uint8_t>(drive)) : nullptr;
+  if (!device) return std::string("there is no drive ") + static_cast<char>('A' + (drive & 1)) + ":";
+  return device->Identify().problem;
+}
 
 int InterleaveFor(const DriveSystem& system, unsigned drive, unsigned sectorsPerTrack) {
   if (sectorsPerTrack >= 21) return 2;

@@ -1,9 +1,8 @@
 #include "floppy/FormatFitness.h"
 
 #include "image/FatVolume.h"
+#include "image/ImageStore.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace kvx {
 
@@ -63,7 +62,7 @@ Ddpt SelectDdpt(std::uint16_t driveType, unsigned sectors) {
   // Step rate and head unload, head load and DMA, motor-off delay, 512-byte
   // sectors, last sector, read/write gap, data length, format gap, fill byte,
   // head settle (ms), motor start (1/8 s).
-  Ddpt table{0xDF, 0x02, 0x25, 0x02, 0x00, 0x02, 0xFF, 0x00, 0xF6, 0x0F, 0x08};
+  Ddpt table{0xDF, 0x02, 0x25, 0x02, 0x00, 0x02, 0xFF, 0x00, ImageStore::kFiller, 0x0F, 0x08};
   std::uint8_t last, gap;
   if (sectors <= 8) last = 0x08, gap = 0x58;
   else if (sectors == 9) last = 0x09, gap = 0x50;
@@ -79,39 +78,25 @@ Ddpt SelectDdpt(std::uint16_t driveType, unsigned sectors) {
   return table;
 }
 
+MediaGeometry MediaGeometryFor(std::uint16_t driveType, const ParameterBlock& block, bool ownTable) {
+  MediaGeometry g;
+  g.cylinders = block.cylinders();
+  g.heads = block.heads();
+  g.sectors = block.sectorsPerTrack();
+  g.sectorBytes = block.bytesPerSector();
+  // Double density up to 11 sectors (300 kb/s in a 1.2 MB drive), extra density above 21.
+  if (g.sectors <= 11) g.rate = driveType == 2 ? DataRate::Kbps300 : DataRate::Kbps250;
+  else if (g.sectors > 21) g.rate = DataRate::Mbps1;
+  else g.rate = DataRate::Kbps500;
+  if (ownTable) g.formatGap = SelectDdpt(driveType, g.sectors)[kDdptFormatGap];
+  return g;
+}
+
 bool SetMediaType(DriveContext& context, DiskStatus& status, const ParameterBlock& block) {
-  DriveSystem& system = context.system();
   context.parameters = block;
-  context.fitness = ClassifyImageFormat(system, context.drive(), block);
-  const unsigned sectors = block.sectorsPerTrack();
-  if (context.fitness == kFitNonStandard || system.settings.changeAlwaysDdpt)
-    context.LoadTable(SelectDdpt(context.driveType(), sectors));
-  // The drive's nearest own media class, never the exact format.
-  const std::uint8_t highestCylinder = block.cylinders() < 44 ? 39 : 79;
-  const std::uint8_t mediaSectors =
-      sectors < 12 ? 9 : (context.driveType() == 4 || context.driveType() == 5) ? 18 : 15;
-  DriveContext::TableInstalled installed(context);
-  std::uint8_t* params = context.deviceParams();
-  if (system.settings.useIoCtlWorking && params) {
-    using namespace devparams;
-    std::memset(params, 0, kBytes);
-    params[kSpecial] = kUseCurrentBpb | kSameSizeSectors;
-    std::copy(block.bytes.begin(), block.bytes.end(), params + kBpb);
-    // The layout of the tracks as they are formatted: the format's own
-    // sectors per track, so that DOS formats every sector of it.
-    const unsigned layout = std::min<unsigned>(sectors, kMaxLayout);
-    boot::Put16(params, kLayoutCount, static_cast<std::uint16_t>(layout));
-    const auto order = SectorOrder(layout, InterleaveFor(system, context.drive(), layout));
-    for (unsigned i = 0; i < layout; ++i) {
-      boot::Put16(params, kLayout + 4 * i, order[i]);
-      boot::Put16(params, kLayout + 4 * i + 2, 512);
-    }
-    const DosResult result = context.services().IoctlSetDeviceParams(context.drive(), params);
-    status = result.ok ? status::kOk : StatusForDosError(result.extendedError);
-  } else {
-    status = context.services().BiosSetMediaType(context.drive(), highestCylinder, static_cast<std::uint8_t>(mediaSectors));
-  }
-  return status == status::kOk;
+  context.fitness = ClassifyImageFormat(context.system(), context.drive(), block);
+  const bool ownTable = context.fitness == kFitNonStandard || context.system().settings.changeAlwaysDdpt;
+  return context.SetGeometry(status, MediaGeometryFor(context.driveType(), block, ownTable));
 }
 
 bool ChooseDriveForImage(const DriveSystem& system, FatVolume& image, bool allowNonStandard, bool keepCurrent,

@@ -1,12 +1,13 @@
 #pragma once
 // How well a format suits a drive, the diskette parameter table for a
-// format, telling the drive which media to expect, and picking the drive
-// that suits an image.
+// format (where its format gap comes from), telling the drive which medium
+// to expect, and picking the drive that suits an image.
 
 #include "floppy/DiskStatus.h"
 #include "floppy/DriveContext.h"
 #include "floppy/ParameterBlock.h"
 
+#include <array>
 #include <cstdint>
 
 namespace kvx {
@@ -26,12 +27,21 @@ std::uint16_t ClassifyImageFormat(const DriveSystem& system, unsigned drive, con
 // Drive kCurrentDrive stands for the context's drive.
 std::uint16_t ClassifyImageFormat(const DriveContext& context, unsigned drive, const ParameterBlock& block);
 
-// The diskette parameter table for a format of this many sectors per track.
+// The 11-byte diskette parameter table: step rate, head load, motor-off
+// delay, size code, last sector, read/write gap, data length, format gap,
+// fill byte, head settle time, motor start time.
+using Ddpt = std::array<std::uint8_t, 11>;
+inline constexpr std::size_t kDdptFormatGap = 7;
+// The table for a format of this many sectors per track.
 Ddpt SelectDdpt(std::uint16_t driveType, unsigned sectorsPerTrack);
 
-// Records the format and its fitness in the context, loads the format's own
-// table when needed and announces the media to the drive (device parameters
-// on the DOS path, else the BIOS media call).
+// What a drive of this type is told of a format: its geometry, the data
+// rate of its density and, with `ownTable`, the format gap of its table.
+MediaGeometry MediaGeometryFor(std::uint16_t driveType, const ParameterBlock& block, bool ownTable);
+
+// Records the format and its fitness in the context and tells the drive the
+// medium's geometry, with the format's own table when it is non-standard or
+// ChangeAlwaysDDPT is on.
 bool SetMediaType(DriveContext& context, DiskStatus& status, const ParameterBlock& block);
 
 // Among A: and B:, the drive that suits the image (in/out: the current one).

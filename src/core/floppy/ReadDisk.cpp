@@ -4,7 +4,8 @@
 #include "floppy/DiskProgress.h"
 #include "floppy/DriveContext.h"
 #include "floppy/FormatFitness.h"
-#include "image/FatVolume.h"
+#include "image/BootSectorLayout.h"
+#include "image/ImageStore.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
@@ -14,14 +15,13 @@
 namespace kvx {
 
 namespace {
-constexpr std::uint32_t kSector = 512;
-constexpr std::uint32_t kMinTrackBuffer = 18432;
-constexpr std::uint8_t kFiller = 0xF6;
+constexpr std::uint32_t kSector = boot::kSectorBytes;
+constexpr std::uint32_t kMinTrackBuffer = kMaxTrackSectors * kSector;
 }  // namespace
 
-bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, int readMode,
+bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, Tracks readMode,
               const std::function<void()>& refreshView, FatVolume& image, const TickSource& ticks) {
-  if (const std::string problem = system.services.DriveProblem(drive); !problem.empty()) {
+  if (const std::string problem = DriveProblem(system, drive); !problem.empty()) {
     ui.Message(problem, "", Buttons::Ok, Icon::Error);
     return false;
   }
@@ -43,7 +43,7 @@ bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, int re
     return false;
   }
   if (!SetMediaType(context, status, disk)) {
-    ui.Message(DiskErrorText(status, 0, 0).text, "", Buttons::Ok, Icon::Error);
+    ui.Message(DiskErrorText(status, {0, 0}).text, "", Buttons::Ok, Icon::Error);
     return false;
   }
   const std::uint32_t trackBytes = sectors * kSector;
@@ -63,16 +63,16 @@ bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, int re
     for (std::uint32_t c = 0; c < cylinders && !ui.cancelRequested; ++c) {
       for (std::uint32_t h = 0; h < heads && !ui.cancelRequested; ++h) {
         progress.Track(c, h, cylinders, heads);
-        if (readMode == kReadAllTracks || image.RangeInUse(pos, trackBytes)) {
-          while (!context.ReadTrack(status, buffer.data(), static_cast<std::uint8_t>(sectors),
-                                    static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h))) {
-            const Answer answer = DiskErrorBox(ui, c, h, status, SoundEvent::ReadFlop);
+        if (readMode == Tracks::All || image.RangeInUse(pos, trackBytes)) {
+          const TrackAddress track{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h)};
+          while (!context.ReadTrack(status, buffer.data(), static_cast<std::uint8_t>(sectors), track)) {
+            const Answer answer = DiskErrorBox(ui, track, status, SoundEvent::ReadFlop);
             if (answer == Answer::Retry) continue;
             if (answer == Answer::Abort) ui.cancelRequested = true;
             break;
           }
         } else {
-          std::fill_n(buffer.begin(), trackBytes, kFiller);
+          std::fill_n(buffer.begin(), trackBytes, ImageStore::kFiller);
         }
         ui.PumpMessages();
         // No room for the image: nothing more can be kept.

@@ -12,14 +12,16 @@ class FatVolume;
 struct DriveSystem;
 class UserInterface;
 
-inline constexpr int kReadDataTracks = 1;  // tracks without data are not read
-inline constexpr int kReadAllTracks = 2;
+// Which tracks a disk loop reads, writes or checks. The values are those
+// of the settings and the batch engine.
+enum class Tracks : int { None = 0, WithData = 1, All = 2 };
 
-// Reads the disk in `drive` into the (cleared) image. refreshView (optional)
-// is called once the file system can be shown, or at the end, and once more
+// Reads the disk in `drive` into the (cleared) image: every track, or with
+// Tracks::WithData only those that hold data. refreshView (optional) is
+// called once the file system can be shown, or at the end, and once more
 // after a cancelled read. True when the whole disk was read; a cancelled or
 // failed read leaves the image empty.
-bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, int readMode,
+bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, Tracks readMode,
               const std::function<void()>& refreshView, FatVolume& image, const TickSource& ticks = SystemTicks);
 
 }  // namespace kvx

@@ -4,6 +4,7 @@
 #include "floppy/DiskProgress.h"
 #include "floppy/DriveContext.h"
 #include "floppy/FormatFitness.h"
+#include "image/BootSectorLayout.h"
 #include "image/FatVolume.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
@@ -14,8 +15,7 @@
 namespace kvx {
 
 namespace {
-constexpr std::uint32_t kSector = 512;
-constexpr std::uint32_t kMaxSectors = 36;  // the track buffer holds 36 sectors
+constexpr std::uint32_t kSector = boot::kSectorBytes;
 }  // namespace
 
 bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& request, FatVolume& image,
@@ -26,10 +26,10 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
   if (!image.imagePresent || !image.ReadBytes(0, boot::kHeadBytes, head)) return false;
   const ParameterBlock imageBlock = ParameterBlock::FromBootSector(head);
   const std::uint32_t sectors = imageBlock.sectorsPerTrack(), heads = imageBlock.heads();
-  if (sectors > kMaxSectors || imageBlock.bytesPerSector() != kSector) return false;
+  if (sectors > kMaxTrackSectors || imageBlock.bytesPerSector() != kSector) return false;
 
   const std::uint8_t drive = request.drive;
-  if (const std::string problem = system.services.DriveProblem(drive); !problem.empty()) {
+  if (const std::string problem = DriveProblem(system, drive); !problem.empty()) {
     ui.Message(problem, "", Buttons::Ok, Icon::Error);
     return false;
   }
@@ -42,15 +42,15 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
   }
   context.Open(drive);
 
-  int kind = request.kind;
+  bool format = request.format;
   DiskStatus status = status::kOk;
-  if (!(kind == kFormatTracks && !request.diskCheck)) {
+  if (!(format && !request.diskCheck)) {
     ParameterBlock disk;
     const bool read = ReadBootSectorAsking(ui, disk, context, status);
     if (!read && status == status::kNoDisk) return false;
     // An unreadable disk is formatted before it is written.
-    if (!read && request.writeMode != kWriteNothing) kind = kFormatTracks;
-    if (read && kind == 0 &&
+    if (!read && request.writeMode != Tracks::None) format = true;
+    if (read && !format &&
         (disk.sectorsPerTrack() != sectors || disk.heads() != heads ||
          disk.totalSectors() != imageBlock.totalSectors() || disk.bytesPerSector() != imageBlock.bytesPerSector() ||
          disk.bytesPerSector() != kSector)) {
@@ -68,19 +68,19 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
     return false;
   }
 
-  const bool comparing = request.writeMode == kWriteNothing;
+  const bool comparing = request.writeMode == Tracks::None;
   const SoundEvent running = comparing ? SoundEvent::ReadFlop : SoundEvent::WriteFlop;
   const SoundEvent done = comparing ? SoundEvent::EndReadFlop : SoundEvent::EndWriteFlop;
-  const int caption = comparing ? kTxtComparing : kind == kFormatTracks ? kTxtFormattingAndWriting : kTxtWritingDisk;
+  const int caption = comparing ? kTxtComparing : format ? kTxtFormattingAndWriting : kTxtWritingDisk;
   {
     BusyMode busy(ui);
     DiskProgress progress(ui, LoadText(caption), Rgb{255, 0, 255}, drive, ticks);
     if (!comparing) progress.SetLine(ProgressLine::Transfer, kTxtWriting);
-    if (request.checkMode != 0) progress.SetLine(ProgressLine::Verify, kTxtVerify);
-    if (kind == kFormatTracks) progress.SetLine(ProgressLine::Format, kTxtFormatting);
+    if (request.checkMode != Tracks::None) progress.SetLine(ProgressLine::Verify, kTxtVerify);
+    if (format) progress.SetLine(ProgressLine::Format, kTxtFormatting);
     ui.NotifyEvent(running, UserInterface::EventCall::Start);
 
-    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kMaxSectors * kSector]());
+    std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[kMaxTrackSectors * kSector]());
     if (!buffer) {
       ui.NotifyEvent(running, UserInterface::EventCall::Stop);
       return false;
@@ -89,36 +89,35 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
     const std::uint32_t trackBytes = sectors * kSector;
     bool lastOk = true;
     // One step of a track with its error box; false when it ended in Ignore or Abort.
-    auto step = [&](std::uint32_t c, std::uint32_t h, auto operation) {
+    auto step = [&](TrackAddress track, auto operation) {
       for (;;) {
         if (operation(status)) return lastOk = true;
-        const Answer answer = DiskErrorBox(ui, c, h, status, running);
+        const Answer answer = DiskErrorBox(ui, track, status, running);
         if (answer == Answer::Retry) continue;
         if (answer == Answer::Abort) ui.cancelRequested = true;
         return lastOk = false;
       }
     };
+    auto wanted = [](Tracks mode, bool used) { return mode == Tracks::All || (mode == Tracks::WithData && used); };
     // Format, write, check; false when the loop must stop.
-    auto track = [&](std::uint32_t c, std::uint32_t h, std::uint32_t pos) {
+    auto process = [&](TrackAddress track, std::uint32_t pos) {
       const bool used = image.RangeInUse(pos, trackBytes);
       image.ReadBytes(pos, trackBytes, buffer.get());
-      const auto cyl = static_cast<std::uint8_t>(c), hd = static_cast<std::uint8_t>(h);
       const auto count = static_cast<std::uint8_t>(sectors);
-      if (kind == kFormatTracks) {
-        step(c, h, [&](DiskStatus& s) { return context.FormatTrack(s, count, cyl, hd); });
+      if (format) {
+        step(track, [&](DiskStatus& s) { return context.FormatTrack(s, count, track); });
         ui.PumpMessages();
         if (ui.cancelRequested) return false;
       }
-      if (request.writeMode == kWriteAllTracks || (request.writeMode == kWriteDataTracks && used)) {
-        step(c, h, [&](DiskStatus& s) { return context.WriteTrack(s, buffer.get(), count, cyl, hd); });
+      if (wanted(request.writeMode, used)) {
+        step(track, [&](DiskStatus& s) { return context.WriteTrack(s, buffer.get(), count, track); });
         ui.PumpMessages();
         if (ui.cancelRequested) return false;
       }
       // Used tracks of cylinders 0 and 1 (the system area among them) are always checked.
-      if (request.checkMode == 2 || ((request.checkMode == 1 || c <= 1) && used)) {
-        step(c, h, [&](DiskStatus& s) {
-          return comparing ? context.CompareTrack(s, buffer.get(), count, cyl, hd)
-                           : context.VerifyTrack(s, buffer.get(), count, cyl, hd);
+      if (wanted(request.checkMode, used) || (track.cylinder <= 1 && used)) {
+        step(track, [&](DiskStatus& s) {
+          return comparing ? context.CompareTrack(s, buffer.get(), count, track) : context.VerifyTrack(s, count, track);
         });
       }
       return true;
@@ -127,7 +126,7 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
     for (std::uint32_t c = 0; c < cylinders && !ui.cancelRequested; ++c) {
       for (std::uint32_t h = 0; h < heads && !ui.cancelRequested; ++h, pos += trackBytes) {
         progress.Track(c, h, cylinders, heads);
-        const bool goOn = track(c, h, pos);
+        const bool goOn = process({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h)}, pos);
         if (!lastOk && request.identical) *request.identical = false;
         if (!goOn) break;
         ui.PumpMessages();

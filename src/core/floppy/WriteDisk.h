@@ -2,6 +2,7 @@
 // One track loop for writing the image onto a floppy, formatting and
 // writing, and comparing the image with a floppy.
 
+#include "floppy/ReadDisk.h"
 #include "ui/ProgressBox.h"
 
 #include <cstdint>
@@ -14,17 +15,12 @@ class UserInterface;
 
 struct WriteDiskRequest {
   std::uint8_t drive = 0;
-  int kind = 0;       // 0 no formatting, 2 format each track before writing it
-  int writeMode = 2;  // 0 compare, 1 tracks that hold data, 2 every track
-  int checkMode = 2;  // 0 none, 1 tracks that hold data, 2 every track (compare or verify)
-  bool diskCheck = true;      // look at the disk before writing
-  bool* identical = nullptr;  // set true, made false when a track ends in Ignore or Abort
+  bool format = false;                // format each track before writing it
+  Tracks writeMode = Tracks::All;     // None: compare
+  Tracks checkMode = Tracks::All;     // compare (when not writing) or verify
+  bool diskCheck = true;              // look at the disk before writing
+  bool* identical = nullptr;          // set true, made false when a track ends in Ignore or Abort
 };
-
-inline constexpr int kFormatTracks = 2;
-inline constexpr int kWriteNothing = 0;  // compare
-inline constexpr int kWriteDataTracks = 1;
-inline constexpr int kWriteAllTracks = 2;
 
 // The image is only read. True when every track was processed (Ignore
 // counts as processed); false on refusal, failure or cancel.

@@ -22,21 +22,21 @@ TEST(DiskCommandSettings, WhatEachCommandPasses) {
     s.ignoreWrite = c.ignoreWrite;
     s.verify = c.verify;
     s.checkDiskBeforeWrite = c.checkDisk;
-    EXPECT_EQ(ReadModeFor(s), c.readMode);
+    EXPECT_EQ(ReadModeFor(s), Tracks(c.readMode));
     for (bool format : {false, true}) {
       const WriteDiskRequest w = WriteRequestFor(s, 1, format);
       EXPECT_EQ(w.drive, 1);
-      EXPECT_EQ(w.kind, format ? 2 : 0);
-      EXPECT_EQ(w.writeMode, c.writeMode);
-      EXPECT_EQ(w.checkMode, c.checkMode);
+      EXPECT_EQ(w.format, format);
+      EXPECT_EQ(w.writeMode, Tracks(c.writeMode));
+      EXPECT_EQ(w.checkMode, Tracks(c.checkMode));
       EXPECT_EQ(w.diskCheck, c.checkDisk);
       EXPECT_EQ(w.identical, nullptr);
     }
     bool identical;
     const WriteDiskRequest k = CompareRequestFor(s, 0, &identical);
-    EXPECT_EQ(k.kind, 0);
-    EXPECT_EQ(k.writeMode, 0);
-    EXPECT_EQ(k.checkMode, c.compareCheck);
+    EXPECT_FALSE(k.format);
+    EXPECT_EQ(k.writeMode, Tracks::None);
+    EXPECT_EQ(k.checkMode, Tracks(c.compareCheck));
     EXPECT_FALSE(k.diskCheck);
     EXPECT_EQ(k.identical, &identical);
   }
@@ -115,7 +115,7 @@ TEST_F(DiskCommandsTest, CompareSaysWhenTheDiskHoldsTheImage) {
   EXPECT_EQ(ui.messages[0].text, "Disk and image formats are identical");
   EXPECT_EQ(ui.messages[0].caption, "Comparing");
 
-  sim[0]->medium()->track(70, 0).data[100] ^= 1;
+  sim[0]->medium()->track({70, 0}).data[100] ^= 1;
   ui.messages.clear();
   ui.answers = {Answer::Ignore};
   EXPECT_FALSE(CompareDiskCommand(ui, *system, 0, current, SteppingTicks));

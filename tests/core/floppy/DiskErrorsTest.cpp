@@ -9,7 +9,7 @@ namespace {
 TEST(DiskErrorText, MessagesAndButtonsPerStatus) {
   struct Case {
     DiskStatus status;
-    std::uint32_t cylinder, head;
+    std::uint8_t cylinder, head;
     const char* text;
     Buttons buttons;
   };
@@ -25,21 +25,21 @@ TEST(DiskErrorText, MessagesAndButtonsPerStatus) {
       {0x40, 2, 0, "Disk error on track 2, head 0\nTrack not found", Buttons::AbortRetryIgnore},
   };
   for (const Case& c : cases) {
-    const DiskErrorMessage m = DiskErrorText(c.status, c.cylinder, c.head);
+    const DiskErrorMessage m = DiskErrorText(c.status, {c.cylinder, c.head});
     EXPECT_EQ(m.text, c.text);
     EXPECT_EQ(m.buttons, c.buttons) << c.text;
     EXPECT_EQ(m.icon, Icon::Error);
   }
   // The status text is cut to the room left.
-  EXPECT_EQ(DiskErrorText(0x10, 12, 1, 35).text, "Disk error on track 12, head 1\nErro");
+  EXPECT_EQ(DiskErrorText(0x10, {12, 1}, 35).text, "Disk error on track 12, head 1\nErro");
 }
 
 TEST(DiskErrorBox, PausesTheRunningSoundAndCountsCancelAsAbort) {
   ScriptedUserInterface ui;
   ui.answers = {Answer::Cancel, Answer::Retry, Answer::Ignore};
-  EXPECT_EQ(DiskErrorBox(ui, 1, 0, 0x03, SoundEvent::WriteFlop), Answer::Abort);
-  EXPECT_EQ(DiskErrorBox(ui, 1, 0, 0x10, SoundEvent::WriteFlop), Answer::Retry);
-  EXPECT_EQ(DiskErrorBox(ui, 1, 0, 0x10, std::nullopt), Answer::Ignore);
+  EXPECT_EQ(DiskErrorBox(ui, {1, 0}, 0x03, SoundEvent::WriteFlop), Answer::Abort);
+  EXPECT_EQ(DiskErrorBox(ui, {1, 0}, 0x10, SoundEvent::WriteFlop), Answer::Retry);
+  EXPECT_EQ(DiskErrorBox(ui, {1, 0}, 0x10, std::nullopt), Answer::Ignore);
   EXPECT_EQ(ui.beeps, 3);
   ASSERT_EQ(ui.messages.size(), 3u);
   EXPECT_EQ(ui.messages[0].caption, "");
@@ -61,7 +61,7 @@ TEST_F(ReadBootSectorAskingTest, AsksForAFloppyUntilRetryFindsOne) {
   ParameterBlock block;
   DiskStatus status;
 
-  sim[0]->FailNext(0x80, 2);
+  sim[0]->FailNext(DeviceStatus::NoMedium, 2);
   ui.answers = {Answer::Retry, Answer::Retry};
   EXPECT_TRUE(ReadBootSectorAsking(ui, block, context, status));
   EXPECT_EQ(status, 0u);
@@ -70,7 +70,7 @@ TEST_F(ReadBootSectorAskingTest, AsksForAFloppyUntilRetryFindsOne) {
   EXPECT_EQ(ui.messages[0].buttons, Buttons::RetryCancel);
 
   ui.messages.clear();
-  sim[0]->FailNext(0x80, 1);
+  sim[0]->FailNext(DeviceStatus::NoMedium, 1);
   ui.answers = {Answer::Cancel};
   EXPECT_FALSE(ReadBootSectorAsking(ui, block, context, status));
   EXPECT_EQ(status, 0x80u);

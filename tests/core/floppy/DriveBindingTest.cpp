@@ -73,11 +73,12 @@ TEST(DriveBinding, DefaultsWithoutASetting) {
   DriveBay bay;
   std::string error;
   EXPECT_TRUE(InstallDrives(bay, std::string("sim-720K:x.kvf"), std::string(""), error));
-  EXPECT_EQ(bay.BiosGetDriveType(0), 3);
-  EXPECT_EQ(bay.BiosGetDriveType(1), 0);
+  ASSERT_NE(bay.device(0), nullptr);
+  EXPECT_EQ(bay.device(0)->Identify().type, 3);
+  EXPECT_EQ(bay.device(1), nullptr);
   EXPECT_FALSE(InstallDrives(bay, std::string("sim-3M:x"), std::nullopt, error));
   EXPECT_NE(error.find("drive A:"), std::string::npos);
-  EXPECT_EQ(bay.unit(0), nullptr);
+  EXPECT_EQ(bay.device(0), nullptr);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // drive layer reads and a scripted user, for the floppy tests.
 
 #include "floppy/DriveSystem.h"
+#include "floppy/ParameterBlock.h"
 #include "floppy/platform/DriveBay.h"
 #include "floppy/platform/SimulatedDrive.h"
 #include "image/FormatTable.h"
@@ -35,8 +36,15 @@ inline std::shared_ptr<SimulatedMedium> DiskHolding(FatVolume& image, std::size_
   const std::uint32_t trackBytes = r.sectorsPerTrack * 512u;
   for (std::uint8_t c = 0; c < r.cylinders; ++c)
     for (std::uint8_t h = 0; h < r.heads; ++h)
-      image.ReadBytes((c * r.heads + h) * trackBytes, trackBytes, medium->track(c, h).data.data());
+      image.ReadBytes((c * r.heads + h) * trackBytes, trackBytes, medium->track({c, h}).data.data());
   return medium;
+}
+
+// The parameter block of a row's format.
+inline ParameterBlock BlockOf(std::size_t row) {
+  std::uint8_t sector[512] = {};
+  BuildParameterBlock(row, sector);
+  return ParameterBlock::FromBootSector(sector);
 }
 
 // A clock that moves 100 ms at every look, so every progress value shows.
@@ -54,9 +62,9 @@ protected:
       const std::uint8_t type = d == 0 ? typeA : typeB;
       sim[d] = nullptr;
       if (type == 0) continue;
-      auto unit = std::make_unique<SimulatedDrive>(bay->memory(), type);
-      sim[d] = unit.get();
-      bay->Install(d, std::move(unit));
+      auto drive = std::make_unique<SimulatedDrive>(type);
+      sim[d] = drive.get();
+      bay->Install(d, std::move(drive));
     }
     system = std::make_unique<DriveSystem>(*bay, settings);
     DetectDriveTypes(*system);
@@ -66,7 +74,7 @@ protected:
     sim[drive]->Insert(std::move(medium));
     sim[drive]->calls.clear();
     std::uint8_t scratch[512];
-    sim[drive]->ReadSectors(0, 0, 1, scratch);  // takes the change line
+    sim[drive]->Read({0, 0}, {1, 1}, scratch);  // takes the change line
     sim[drive]->calls.clear();
   }
   // An image of a row with a few files.
@@ -78,10 +86,14 @@ protected:
     image.imagePresent = true;
     image.fileSystemReady = true;
   }
-  // Whether the machine state is as it was before any operation.
-  void ExpectMachineRestored() {
-    EXPECT_EQ(bay->memory().vector1E, RealModeMemory::kBiosTable);
-    EXPECT_EQ(bay->memory().blocksInUse(), 0u);
+  // Whether the drives are as they were before any operation: released,
+  // with no geometry of ours in force.
+  void ExpectDrivesGivenBack() {
+    for (SimulatedDrive* drive : sim) {
+      if (drive) {
+        EXPECT_FALSE(drive->geometry().has_value());
+      }
+    }
   }
   std::vector<std::uint8_t> Bytes(FatVolume& image) {
     std::vector<std::uint8_t> out(image.imageSize);

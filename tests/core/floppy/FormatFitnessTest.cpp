@@ -8,12 +8,6 @@ namespace {
 
 class FormatFitnessTest : public FloppyTest {};
 
-ParameterBlock BlockOf(std::size_t row) {
-  std::uint8_t sector[512] = {};
-  BuildParameterBlock(row, sector);
-  return ParameterBlock::FromBootSector(sector);
-}
-
 TEST_F(FormatFitnessTest, FitnessByDriveType) {
   struct Case {
     std::uint8_t type;
@@ -56,46 +50,58 @@ TEST_F(FormatFitnessTest, ParameterTablePerSectorCount) {
   EXPECT_EQ(SelectDdpt(4, 9), (Ddpt{0xDF, 0x02, 0x25, 0x02, 0x09, 0x02, 0xFF, 0x50, 0xF6, 0x0F, 0x08}));
 }
 
-TEST_F(FormatFitnessTest, MediaSetupAnnouncesTheNearestClassAndLoadsATableWhenNeeded) {
+TEST_F(FormatFitnessTest, MediaSetupGivesTheFormatsGeometryAndItsOwnGapWhenNeeded) {
   struct Case {
     std::uint8_t type;
     std::size_t row;
     bool changeAlways;
-    std::uint8_t highestCylinder, sectors;
+    unsigned cylinders, sectors;
+    DataRate rate;
     bool table;
   };
+  using R = DataRate;
   const Case cases[] = {
-      {5, kRow288, false, 79, 18, false}, {4, kRow144, false, 79, 18, false}, {4, kRow144, true, 79, 18, true},
-      {4, kRow172, false, 79, 18, true},  {2, kRow360, false, 39, 9, false},  {2, kRow12, false, 79, 15, false},
-      {4, 8, false, 79, 9, true},
+      {5, kRow288, false, 80, 36, R::Mbps1, false},   {4, kRow144, false, 80, 18, R::Kbps500, false},
+      {4, kRow144, true, 80, 18, R::Kbps500, true},   {4, kRow172, false, 82, 21, R::Kbps500, true},
+      {2, kRow360, false, 40, 9, R::Kbps300, false},  {2, kRow12, false, 80, 15, R::Kbps500, false},
+      {4, 8, false, 82, 10, R::Kbps250, true},        {1, kRow360, false, 40, 9, R::Kbps250, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << int(c.type) << " row " << c.row);
-    settings.useIoCtlWorking = false;
-    settings.changeAlwaysDdpt = c.changeAlways;
-    Drives(c.type);
-    Insert(0, FormattedMedium(c.row));
-    {
-      DriveContext context(*system);
-      context.Open(0);
-      DiskStatus status = 1;
-      ASSERT_TRUE(SetMediaType(context, status, BlockOf(c.row)));
-      EXPECT_EQ(status, 0u);
-      EXPECT_EQ(context.tableLoaded(), c.table);
-      const SimulatedCall& call = sim[0]->calls.back();
-      EXPECT_EQ(call.op, "media");
-      EXPECT_EQ(call.cylinder, c.highestCylinder);
-      EXPECT_EQ(call.count, c.sectors);
-      EXPECT_EQ(call.table.has_value(), c.table);
-      if (c.table) {
-        EXPECT_EQ(*call.table, SelectDdpt(c.type, BlockOf(c.row).sectorsPerTrack()));
+    for (bool dos : {false, true}) {
+      settings.useIoCtlWorking = dos;
+      settings.changeAlwaysDdpt = c.changeAlways;
+      Drives(c.type);
+      Insert(0, FormattedMedium(c.row));
+      {
+        DriveContext context(*system);
+        context.Open(0);
+        DiskStatus status = 1;
+        ASSERT_TRUE(SetMediaType(context, status, BlockOf(c.row)));
+        EXPECT_EQ(status, 0u);
+        const SimulatedCall& call = sim[0]->calls.back();
+        EXPECT_EQ(call.op, "geometry");
+        ASSERT_TRUE(call.geometry.has_value());
+        EXPECT_EQ(call.geometry->cylinders, c.cylinders);
+        EXPECT_EQ(call.geometry->heads, 2u);
+        EXPECT_EQ(call.geometry->sectors, c.sectors);
+        EXPECT_EQ(call.geometry->rate, c.rate);
+        EXPECT_EQ(call.geometry->formatGap, c.table ? SelectDdpt(c.type, c.sectors)[kDdptFormatGap] : 0);
       }
+      ExpectDrivesGivenBack();
     }
-    ExpectMachineRestored();
   }
+  // A geometry the drive cannot take fails with the drive's status.
+  settings.useIoCtlWorking = false;
+  Drives(3);
+  DriveContext context(*system);
+  context.Open(0);
+  DiskStatus status = 0;
+  EXPECT_FALSE(SetMediaType(context, status, BlockOf(kRow144)));
+  EXPECT_EQ(status, 0x0Cu);
 }
 
-TEST_F(FormatFitnessTest, DosMediaSetupDescribesTheWholeTrack) {
+TEST_F(FormatFitnessTest, MediaSetupDescribesTheWholeTrack) {
   settings.useIoCtlWorking = true;
   Drives(5);
   Insert(0, std::make_shared<SimulatedMedium>());
@@ -103,15 +109,10 @@ TEST_F(FormatFitnessTest, DosMediaSetupDescribesTheWholeTrack) {
   context.Open(0);
   DiskStatus status;
   ASSERT_TRUE(SetMediaType(context, status, BlockOf(kRow288)));
-  EXPECT_EQ(sim[0]->calls.back().count, 5) << "special byte: this block, same-size sectors";
-  const auto& params = sim[0]->deviceParams();
-  EXPECT_EQ(boot::Get16(params.data(), devparams::kLayoutCount), 36);
-  EXPECT_TRUE(std::equal(params.begin() + devparams::kBpb, params.begin() + devparams::kBpb + 19,
-                         BlockOf(kRow288).bytes.begin()));
-  // So a DOS format lays down every sector of the format.
-  context.fitness = kFitStandard;
-  ASSERT_TRUE(context.FormatTrack(status, 36, 0, 0));
-  EXPECT_EQ(sim[0]->medium()->track(0, 0).ids.size(), 36u);
+  EXPECT_EQ(sim[0]->geometry()->sectors, 36u);
+  // So a format lays down every sector of the format.
+  ASSERT_TRUE(context.FormatTrack(status, 36, {0, 0}));
+  EXPECT_EQ(sim[0]->medium()->track({0, 0}).ids.size(), 36u);
 }
 
 TEST_F(FormatFitnessTest, ChoosesTheDriveThatSuitsTheImage) {

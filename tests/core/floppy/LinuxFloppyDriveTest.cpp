@@ -1,5 +1,8 @@
 #include "floppy/platform/LinuxFloppyDrive.h"
 
+#include "floppy/DiskStatus.h"
+#include "floppy/FormatFitness.h"
+
 #include <gtest/gtest.h>
 
 #include <linux/fdreg.h>
@@ -94,11 +97,23 @@ public:
   int Count(unsigned long request) const { return static_cast<int>(std::count(ioctls.begin(), ioctls.end(), request)); }
 };
 
+// The geometry the drive logic gives a drive of this type for a format.
+MediaGeometry GeometryFor(std::uint8_t type, unsigned cylinders, unsigned sectors, bool ownTable = false) {
+  ParameterBlock block;
+  boot::Put16(block.bytes.data(), ParameterBlock::kBytesPerSector, 512);
+  boot::Put16(block.bytes.data(), ParameterBlock::kTotalSectors, static_cast<std::uint16_t>(cylinders * sectors * 2));
+  boot::Put16(block.bytes.data(), ParameterBlock::kSectorsPerTrack, static_cast<std::uint16_t>(sectors));
+  boot::Put16(block.bytes.data(), ParameterBlock::kHeads, 2);
+  return MediaGeometryFor(type, block, ownTable);
+}
+const MediaGeometry k144 = GeometryFor(4, 80, 18);
+
+DiskStatus Bios(const DeviceResult& result) { return StatusFor(result, CallPath::Bios); }
+
 class LinuxFloppyTest : public testing::Test {
 protected:
-  RealModeMemory memory;
   FakeDriver driver;
-  std::unique_ptr<LinuxFloppyDrive> drive = std::make_unique<LinuxFloppyDrive>(memory, "/dev/fd1", driver);
+  std::unique_ptr<LinuxFloppyDrive> drive = std::make_unique<LinuxFloppyDrive>("/dev/fd1", driver);
   std::uint8_t buffer[21 * 512] = {};
 };
 
@@ -107,12 +122,13 @@ TEST_F(LinuxFloppyTest, DriveTypeFromTheDriversCmosType) {
   for (auto [cmos, type] : table) {
     FakeDriver d;
     d.cmos = cmos;
-    LinuxFloppyDrive unit(memory, "/dev/fd0", d);
-    EXPECT_EQ(unit.Type(), type) << int(cmos);
+    LinuxFloppyDrive unit("/dev/fd0", d);
+    EXPECT_EQ(unit.Identify().type, type) << int(cmos);
+    EXPECT_EQ(d.open, 0) << "closed again";
   }
   FakeDriver missing;
   missing.openError = ENXIO;
-  EXPECT_EQ(LinuxFloppyDrive(memory, "/dev/fd0", missing).Type(), 0);
+  EXPECT_EQ(LinuxFloppyDrive("/dev/fd0", missing).Identify().type, 0);
 }
 
 TEST_F(LinuxFloppyTest, DriverResultsBecomeBiosStatuses) {
@@ -147,66 +163,97 @@ TEST_F(LinuxFloppyTest, DriverResultsBecomeBiosStatuses) {
     d.syncError = c.syncError;
     d.formatError = c.formatError;
     d.stateFlags = c.flags;
-    LinuxFloppyDrive unit(memory, "/dev/fd0", d);
-    std::uint8_t status = 0xFF;
-    if (c.op == 'r') status = unit.ReadSectors(1, 3, 18, buffer);
-    if (c.op == 'w') status = unit.WriteSectors(1, 3, 18, buffer);
-    if (c.op == 'f') status = unit.FormatTrack(1, 3, 18, buffer);
+    LinuxFloppyDrive unit("/dev/fd0", d);
+    unit.SetGeometry(k144);
+    const AddressField fields[18] = {};
+    DiskStatus status = 0xFF;
+    if (c.op == 'r') status = Bios(unit.Read({3, 1}, {1, 18}, buffer));
+    if (c.op == 'w') status = Bios(unit.Write({3, 1}, {1, 18}, buffer));
+    if (c.op == 'f') status = Bios(unit.Format({3, 1}, fields));
     EXPECT_EQ(status, c.expected) << c.what;
   }
 }
 
 TEST_F(LinuxFloppyTest, ADiskChangeIsReportedOnceAndTheMediaSetAgain) {
-  ASSERT_EQ(drive->SetMediaType(79, 18), 0);
-  ASSERT_EQ(drive->ReadSectors(0, 1, 18, buffer), 0);
+  ASSERT_EQ(Bios(drive->SetGeometry(k144)), 0u);
+  ASSERT_EQ(Bios(drive->Read({1, 0}, {1, 18}, buffer)), 0u);
   EXPECT_EQ(driver.set.size(), 1u);
   driver.generation = 2;
-  EXPECT_EQ(drive->ReadSectors(0, 1, 18, buffer), 0x06);
-  EXPECT_EQ(drive->ReadSectors(0, 1, 18, buffer), 0);
+  EXPECT_EQ(Bios(drive->Read({1, 0}, {1, 18}, buffer)), 0x06u);
+  EXPECT_EQ(Bios(drive->Read({1, 0}, {1, 18}, buffer)), 0u);
   EXPECT_EQ(driver.set.size(), 2u) << "FDSETPRM lasts only until the change";
 
   // Taking the disk out: no floppy, not a change, however often one looks.
   driver.stateFlags = FD_DISK_CHANGED | FD_VERIFY;
   driver.emptyCountsChanges = true;
   driver.readError = EIO;
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(drive->ReadSectors(0, 0, 1, buffer), 0x80);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Bios(drive->Read({0, 0}, {1, 1}, buffer)), 0x80u);
   // An empty drive has no capacity: a read that ends at once.
   driver.readError = 0;
   struct NoCapacity : FakeDriver {
     long Pread(int, void*, std::size_t, long long) override { return 0; }
   } none;
   none.stateFlags = FD_DISK_CHANGED;
-  EXPECT_EQ(LinuxFloppyDrive(memory, "/dev/fd0", none).ReadSectors(0, 0, 1, buffer), 0x80);
+  EXPECT_EQ(Bios(LinuxFloppyDrive("/dev/fd0", none).Read({0, 0}, {1, 1}, buffer)), 0x80u);
+}
+
+TEST_F(LinuxFloppyTest, WhatIsInTheDriveComesFromTheDrivesStatus) {
+  struct Case {
+    int openError;
+    unsigned long flags;
+    bool present, writeProtected;
+  };
+  const Case cases[] = {{0, FD_DISK_WRITABLE, true, false},
+                        {0, 0, true, true},
+                        {ENXIO, FD_DISK_CHANGED | FD_VERIFY, false, false}};
+  for (const Case& c : cases) {
+    driver.openError = c.openError;
+    driver.stateFlags = c.flags;
+    driver.openFlags.clear();
+    const MediumState state = drive->Medium();
+    EXPECT_EQ(state.present, c.present) << c.flags;
+    EXPECT_EQ(state.writeProtected, c.writeProtected) << c.flags;
+    EXPECT_FALSE(state.changed);
+    EXPECT_EQ(driver.open, 0) << "closed again";
+    ASSERT_EQ(driver.openFlags.size(), 1u);
+    EXPECT_EQ(driver.openFlags[0] & O_NDELAY, 0) << "the driver looks for a disk";
+  }
+  driver.openError = 0;
+  // A change seen by a look is still reported by the next access.
+  driver.stateFlags = FD_DISK_WRITABLE;
+  ASSERT_EQ(Bios(drive->Read({0, 0}, {1, 1}, buffer)), 0u);
+  driver.generation = 5;
+  EXPECT_TRUE(drive->Medium().changed);
+  EXPECT_EQ(Bios(drive->Read({0, 0}, {1, 1}, buffer)), 0x06u);
+  EXPECT_FALSE(drive->Medium().changed);
 }
 
 TEST_F(LinuxFloppyTest, MediaParametersPerFormatAndDrive) {
   struct Case {
     std::uint8_t type;
-    MediaGeometry geometry;
+    unsigned cylinders, sectors;
     unsigned rate, stretch, gap, fmtGap;
   };
   const Case cases[] = {
-      {4, {80, 18, 2}, 0x00, 0, 0x1B, 0x6C}, {4, {80, 9, 2}, 0x02, 0, 0x2A, 0x50},
-      {2, {80, 15, 2}, 0x00, 0, 0x1B, 0x54}, {2, {40, 9, 2}, 0x01, 1, 0x2A, 0x50},
-      {1, {40, 9, 2}, 0x02, 0, 0x2A, 0x50},  {5, {80, 36, 2}, 0x43, 0, 0x1B, 0x54},
-      {3, {80, 9, 2}, 0x02, 0, 0x2A, 0x50},
+      {4, 80, 18, 0x00, 0, 0x1B, 0x6C}, {4, 80, 9, 0x02, 0, 0x2A, 0x50},  {2, 80, 15, 0x00, 0, 0x1B, 0x54},
+      {2, 40, 9, 0x01, 1, 0x2A, 0x50},  {1, 40, 9, 0x02, 0, 0x2A, 0x50},  {5, 80, 36, 0x43, 0, 0x1B, 0x54},
+      {3, 80, 9, 0x02, 0, 0x2A, 0x50},
   };
   for (const Case& c : cases) {
-    const floppy_struct f = MediaParameters(c.type, c.geometry, std::nullopt);
-    EXPECT_EQ(f.size, c.geometry.cylinders * c.geometry.sectors * 2);
-    EXPECT_EQ(f.rate, c.rate) << int(c.type) << " " << c.geometry.sectors;
+    const floppy_struct f = MediaParameters(c.type, GeometryFor(c.type, c.cylinders, c.sectors));
+    EXPECT_EQ(f.size, c.cylinders * c.sectors * 2);
+    EXPECT_EQ(f.rate, c.rate) << int(c.type) << " " << c.sectors;
     EXPECT_EQ(f.stretch, c.stretch);
     EXPECT_EQ(f.gap, c.gap);
     EXPECT_EQ(f.fmt_gap, c.fmtGap);
   }
-  const Ddpt table{0xDF, 0x02, 0x25, 0x02, 0x15, 0x02, 0xFF, 0x0C, 0xF6, 0x0F, 0x08};
-  EXPECT_EQ(MediaParameters(4, {82, 21, 2}, table).fmt_gap, 0x0C);
+  EXPECT_EQ(MediaParameters(4, GeometryFor(4, 82, 21, /*ownTable=*/true)).fmt_gap, 0x0C);
 
-  // The media call announces a class; a whole track of another size sets its own count.
-  ASSERT_EQ(drive->SetMediaType(79, 18), 0);
-  EXPECT_EQ(driver.set.back().sect, 18u);
-  EXPECT_EQ(driver.set.back().track, 80u);
-  ASSERT_EQ(drive->ReadSectors(1, 81, 21, buffer), 0);
+  // The driver gets the format's exact geometry; tracks lie where it puts them.
+  ASSERT_EQ(Bios(drive->SetGeometry(GeometryFor(4, 82, 21))), 0u);
+  EXPECT_EQ(driver.set.back().sect, 21u);
+  EXPECT_EQ(driver.set.back().track, 82u);
+  ASSERT_EQ(Bios(drive->Read({81, 1}, {1, 21}, buffer)), 0u);
   EXPECT_EQ(driver.set.back().sect, 21u);
   EXPECT_EQ(driver.set.back().track, 82u);
   EXPECT_EQ(driver.readOffsets.back(), (81LL * 2 + 1) * 21 * 512);
@@ -215,50 +262,56 @@ TEST_F(LinuxFloppyTest, MediaParametersPerFormatAndDrive) {
 }
 
 TEST_F(LinuxFloppyTest, TheBootSectorIsReadWithTheDriversOwnDetection) {
-  ASSERT_EQ(drive->ReadSectors(0, 0, 1, buffer), 0);
+  ASSERT_EQ(Bios(drive->Read({0, 0}, {1, 1}, buffer)), 0u);
   EXPECT_TRUE(driver.set.empty());
   EXPECT_EQ(driver.readOffsets.back(), 0);
   EXPECT_NE(driver.openFlags.at(0) & O_DIRECT, 0);
   EXPECT_NE(driver.openFlags.at(0) & O_NDELAY, 0);
 }
 
-TEST_F(LinuxFloppyTest, DeviceParametersGiveTheExactGeometryAndReleaseGivesTheDriveBack) {
-  std::uint8_t block[devparams::kBytes] = {};
-  block[devparams::kSpecial] = devparams::kUseCurrentBpb | devparams::kSameSizeSectors;
-  std::uint8_t* bpb = block + devparams::kBpb;
-  bpb[0x00] = 0x00, bpb[0x01] = 0x02;  // 512 bytes per sector
-  bpb[0x08] = 0x48, bpb[0x09] = 0x0D;  // 3400 sectors
-  bpb[0x0D] = 21;
-  bpb[0x0F] = 2;
-  ASSERT_TRUE(drive->SetDeviceParams(block).ok);
+TEST_F(LinuxFloppyTest, TheGeometryGoesToTheDriverAndReleaseGivesTheDriveBack) {
+  ParameterBlock block;  // 3400 sectors of 21 per track: 80 whole cylinders
+  boot::Put16(block.bytes.data(), ParameterBlock::kBytesPerSector, 512);
+  boot::Put16(block.bytes.data(), ParameterBlock::kTotalSectors, 3400);
+  boot::Put16(block.bytes.data(), ParameterBlock::kSectorsPerTrack, 21);
+  boot::Put16(block.bytes.data(), ParameterBlock::kHeads, 2);
+  ASSERT_EQ(Bios(drive->SetGeometry(MediaGeometryFor(4, block, false))), 0u);
   EXPECT_EQ(driver.set.back().sect, 21u);
   EXPECT_EQ(driver.set.back().track, 80u);
-  EXPECT_EQ(drive->Release(), "");
+  EXPECT_EQ(drive->Release(), DeviceResult{});
   EXPECT_EQ(driver.Count(FDCLRPRM), 1);
   EXPECT_EQ(driver.open, 0);
   // Nothing set, nothing to clear.
-  drive->ReadSectors(0, 0, 1, buffer);
+  drive->Read({0, 0}, {1, 1}, buffer);
   drive->Release();
   EXPECT_EQ(driver.Count(FDCLRPRM), 1);
   EXPECT_EQ(driver.open, 0);
+  // A geometry the driver refuses.
+  driver.setError = EINVAL;
+  EXPECT_EQ(drive->SetGeometry(k144).status, DeviceStatus::NotSupported);
+  drive->Release();
 }
 
 TEST_F(LinuxFloppyTest, FormatsThroughTheDriverUnlessRawCommandsAreOffered) {
-  std::uint8_t fields[18 * 4];
-  for (int i = 0; i < 18; ++i) fields[4 * i] = 7, fields[4 * i + 1] = 1, fields[4 * i + 2] = 18 - i, fields[4 * i + 3] = 2;
-  ASSERT_EQ(drive->FormatTrack(1, 7, 18, fields), 0);
+  AddressField fields[18];
+  for (int i = 0; i < 18; ++i) fields[i] = {7, 1, static_cast<std::uint8_t>(18 - i), 2};
+  ASSERT_EQ(Bios(drive->SetGeometry(k144)), 0u);
+  ASSERT_EQ(Bios(drive->Format({7, 1}, fields)), 0u);
   ASSERT_EQ(driver.formatted.size(), 1u);
   EXPECT_EQ(driver.formatted[0].head, 1u);
   EXPECT_EQ(driver.formatted[0].track, 7u);
   EXPECT_EQ(driver.Count(FDFMTBEG), 1);
   EXPECT_EQ(driver.Count(FDFMTEND), 1);
-  drive->FormatTrack(0, 8, 18, fields);
+  drive->Format({8, 0}, fields);
   EXPECT_EQ(driver.Count(FDRAWCMD), 1) << "asked once";
+  EXPECT_EQ(drive->Format({8, 0}, {fields, 9}).status, DeviceStatus::NotSupported)
+      << "the driver lays out the geometry's sectors only";
 
   FakeDriver rawDriver;
   rawDriver.raw = true;
-  LinuxFloppyDrive rawDrive(memory, "/dev/fd1", rawDriver);
-  ASSERT_EQ(rawDrive.FormatTrack(1, 7, 18, fields), 0);
+  LinuxFloppyDrive rawDrive("/dev/fd1", rawDriver);
+  ASSERT_EQ(Bios(rawDrive.SetGeometry(k144)), 0u);
+  ASSERT_EQ(Bios(rawDrive.Format({7, 1}, fields)), 0u);
   ASSERT_EQ(rawDriver.rawCommands.size(), 2u);
   const floppy_raw_cmd& cmd = rawDriver.rawCommands[1];
   EXPECT_EQ(cmd.cmd[0], FD_FORMAT);
@@ -266,13 +319,15 @@ TEST_F(LinuxFloppyTest, FormatsThroughTheDriverUnlessRawCommandsAreOffered) {
   EXPECT_EQ(cmd.cmd[3], 18);
   EXPECT_EQ(cmd.cmd[4], 0x6C);
   EXPECT_EQ(cmd.track, 7);
-  EXPECT_EQ(rawDriver.rawFields, std::vector<std::uint8_t>(fields, fields + sizeof fields));
+  std::vector<std::uint8_t> expected;
+  for (const AddressField& f : fields) expected.insert(expected.end(), {f.cylinder, f.head, f.sector, f.sizeCode});
+  EXPECT_EQ(rawDriver.rawFields, expected);
   EXPECT_TRUE(rawDriver.formatted.empty());
   rawDriver.rawReply[0] = 0x40, rawDriver.rawReply[1] = ST1_WP;
-  EXPECT_EQ(rawDrive.FormatTrack(1, 7, 18, fields), 0x03);
+  EXPECT_EQ(Bios(rawDrive.Format({7, 1}, fields)), 0x03u);
   rawDriver.rawReply[0] = rawDriver.rawReply[1] = 0;
   rawDriver.rawFlagsOut = FD_RAW_HARDFAILURE;
-  EXPECT_EQ(rawDrive.FormatTrack(1, 7, 18, fields), 0x80);
+  EXPECT_EQ(Bios(rawDrive.Format({7, 1}, fields)), 0x80u);
 }
 
 TEST(ControllerResult, StatusBytesMapToBiosStatuses) {
@@ -285,7 +340,7 @@ TEST(ControllerResult, StatusBytesMapToBiosStatuses) {
                         {0x40, ST1_CRC, 0, 0x10}, {0x40, 0, ST2_MAM, 0x02}, {0x40, 0, ST2_CRC, 0x10},
                         {0x40, 0, ST2_WC, 0x04}, {0x40, 0, ST2_BC, 0x04},  {0x40, 0, 0, 0x20}};
   for (const Case& c : cases)
-    EXPECT_EQ(StatusFromControllerResult(c.st0, c.st1, c.st2), c.status)
+    EXPECT_EQ(Bios(StatusFromControllerResult(c.st0, c.st1, c.st2)), c.status)
         << std::hex << int(c.st0) << " " << int(c.st1) << " " << int(c.st2);
 }
 
@@ -308,8 +363,8 @@ TEST_F(LinuxFloppyTest, ProblemsAreSaidPlainly) {
     d.openError = c.openError;
     d.blockDevice = c.block;
     d.cmos = c.cmos;
-    LinuxFloppyDrive unit(memory, "/dev/fd0", d);
-    const std::string problem = unit.Problem();
+    LinuxFloppyDrive unit("/dev/fd0", d);
+    const std::string problem = unit.Identify().problem;
     if (*c.words == 0) EXPECT_EQ(problem, "");
     else EXPECT_NE(problem.find(c.words), std::string::npos) << problem;
   }

@@ -12,7 +12,7 @@ class ReadDiskTest : public FloppyTest {
 protected:
   void SetUp() override { Drives(4); }
   std::shared_ptr<SimulatedMedium> DiskOf(ImageStore& source, std::size_t row) { return DiskHolding(source, row); }
-  bool Read(int mode) { return ReadDisk(ui, *system, 0, mode, hook, image, SteppingTicks); }
+  bool Read(Tracks mode) { return ReadDisk(ui, *system, 0, mode, hook, image, SteppingTicks); }
   int TrackReads() {
     return static_cast<int>(std::count_if(sim[0]->calls.begin(), sim[0]->calls.end(),
                                           [](const SimulatedCall& c) { return c.op == "read" && c.count > 1; }));
@@ -27,7 +27,7 @@ TEST_F(ReadDiskTest, ReadsEveryTrackIntoTheImage) {
   ImageStore source;
   MakeImage(source, kRow144, 3);
   Insert(0, DiskOf(source, kRow144));
-  EXPECT_TRUE(Read(kReadAllTracks));
+  EXPECT_TRUE(Read(Tracks::All));
   EXPECT_EQ(Bytes(image), Bytes(source));
   EXPECT_TRUE(image.imagePresent);
   EXPECT_TRUE(image.fileSystemReady);
@@ -56,12 +56,12 @@ TEST_F(ReadDiskTest, ReadsEveryTrackIntoTheImage) {
                                                            {SoundEvent::EndReadFlop, Call::Done}};
   EXPECT_EQ(ui.events, events);
   EXPECT_TRUE(ui.messages.empty());
-  ExpectMachineRestored();
+  ExpectDrivesGivenBack();
 }
 
 TEST_F(ReadDiskTest, WithIgnoreReadOnlyTracksWithDataAreRead) {
   Insert(0, FormattedMedium(kRow144));
-  EXPECT_TRUE(Read(kReadDataTracks));
+  EXPECT_TRUE(Read(Tracks::WithData));
   EXPECT_EQ(TrackReads(), 2) << "cylinder 0, both heads";
   EXPECT_EQ(image.imageSize, 1474560u);
   std::uint8_t byte = 0;
@@ -83,11 +83,11 @@ TEST_F(ReadDiskTest, WithIgnoreReadOnlyTracksWithDataAreRead) {
   Drives(3);
   Insert(0, DiskOf(source, kRow720));
   image.Clear();
-  EXPECT_TRUE(Read(kReadDataTracks));
+  EXPECT_TRUE(Read(Tracks::WithData));
   const std::uint32_t firstTrack = source.ClusterOffset(cluster) / trackBytes;
   std::vector<std::uint32_t> read;
   for (const SimulatedCall& c : sim[0]->calls)
-    if (c.op == "read" && c.count > 1) read.push_back(c.cylinder * 2u + c.head);
+    if (c.op == "read" && c.count > 1) read.push_back(c.track.cylinder * 2u + c.track.head);
   EXPECT_NE(std::find(read.begin(), read.end(), firstTrack), read.end());
   EXPECT_NE(std::find(read.begin(), read.end(), firstTrack + 1), read.end());
   EXPECT_EQ(std::find(read.begin(), read.end(), firstTrack + 2), read.end());
@@ -98,13 +98,13 @@ TEST_F(ReadDiskTest, CancelLeavesAnEmptyImage) {
   MakeImage(source, kRow144);
   Insert(0, DiskOf(source, kRow144));
   ui.cancelAtPump = 10;
-  EXPECT_FALSE(Read(kReadAllTracks));
+  EXPECT_FALSE(Read(Tracks::All));
   EXPECT_FALSE(image.imagePresent);
   EXPECT_EQ(image.imageSize, 0u);
   EXPECT_EQ(hookCalls, 2) << "once when the list could be shown, once after the cancel";
   EXPECT_EQ(TrackReads(), 10);
   EXPECT_EQ(ui.events.back().first, SoundEvent::EndReadFlop);
-  ExpectMachineRestored();
+  ExpectDrivesGivenBack();
 }
 
 TEST_F(ReadDiskTest, ErrorBoxAnswersRetryIgnoreAndAbort) {
@@ -112,9 +112,9 @@ TEST_F(ReadDiskTest, ErrorBoxAnswersRetryIgnoreAndAbort) {
   MakeImage(source, kRow144);
   // Retry, then Ignore on a track that stays bad: the read goes on and keeps the size.
   Insert(0, DiskOf(source, kRow144));
-  sim[0]->InjectFault(40, 1, 7, 0x10);
+  sim[0]->InjectFault({40, 1}, 7, DeviceStatus::CrcError);
   ui.answers = {Answer::Retry, Answer::Ignore};
-  EXPECT_TRUE(Read(kReadAllTracks));
+  EXPECT_TRUE(Read(Tracks::All));
   EXPECT_EQ(image.imageSize, 1474560u);
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[0].text, "Disk error on track 40, head 1\nError in reading");
@@ -125,15 +125,15 @@ TEST_F(ReadDiskTest, ErrorBoxAnswersRetryIgnoreAndAbort) {
   image.Clear();
   ui.messages.clear();
   ui.answers = {Answer::Abort};
-  EXPECT_FALSE(Read(kReadAllTracks));
+  EXPECT_FALSE(Read(Tracks::All));
   EXPECT_EQ(image.imageSize, 0u);
   EXPECT_EQ(ui.messages.size(), 1u);
-  ExpectMachineRestored();
+  ExpectDrivesGivenBack();
 }
 
 TEST_F(ReadDiskTest, RefusesDisksItCannotRead) {
   // No floppy: asked until Cancel, nothing else shown.
-  EXPECT_FALSE(Read(kReadAllTracks));
+  EXPECT_FALSE(Read(Tracks::All));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "There is no floppy in drive");
   EXPECT_TRUE(ui.progress.empty());
@@ -141,14 +141,14 @@ TEST_F(ReadDiskTest, RefusesDisksItCannotRead) {
   // Unformatted: quiet.
   ui.messages.clear();
   Insert(0, std::make_shared<SimulatedMedium>());
-  EXPECT_FALSE(Read(kReadAllTracks));
+  EXPECT_FALSE(Read(Tracks::All));
   EXPECT_TRUE(ui.messages.empty());
 
   // 1024-byte sectors.
   auto medium = FormattedMedium(kRow144);
-  boot::Put16(medium->track(0, 0).data.data(), boot::kBytesPerSector, 1024);
+  boot::Put16(medium->track({0, 0}).data.data(), boot::kBytesPerSector, 1024);
   Insert(0, medium);
-  EXPECT_FALSE(Read(kReadAllTracks));
+  EXPECT_FALSE(Read(Tracks::All));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "The current image format differs from the standard format for this disk drive");
   EXPECT_TRUE(ui.progress.empty());
@@ -157,19 +157,19 @@ TEST_F(ReadDiskTest, RefusesDisksItCannotRead) {
   // A zeroed boot sector describes no format at all.
   ui.messages.clear();
   medium = FormattedMedium(kRow144);
-  std::fill_n(medium->track(0, 0).data.begin() + boot::kSectorsPerTrack, 4, 0);
+  std::fill_n(medium->track({0, 0}).data.begin() + boot::kSectorsPerTrack, 4, 0);
   Insert(0, medium);
-  EXPECT_FALSE(Read(kReadAllTracks));
+  EXPECT_FALSE(Read(Tracks::All));
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "The current image format is not supported by the disk drive");
-  ExpectMachineRestored();
+  ExpectDrivesGivenBack();
 }
 
 TEST_F(ReadDiskTest, AnIncompleteLastCylinderIsLeftOut) {
   auto medium = FormattedMedium(kRow144);
-  boot::Put16(medium->track(0, 0).data.data(), boot::kTotalSectors16, 2880 - 20);
+  boot::Put16(medium->track({0, 0}).data.data(), boot::kTotalSectors16, 2880 - 20);
   Insert(0, medium);
-  EXPECT_TRUE(Read(kReadAllTracks));
+  EXPECT_TRUE(Read(Tracks::All));
   EXPECT_EQ(image.imageSize, 79u * 2 * 18 * 512);
 }
 

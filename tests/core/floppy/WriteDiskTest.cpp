@@ -20,12 +20,12 @@ protected:
   }
   static WriteDiskRequest Formatting(std::uint8_t drive = 0) {
     WriteDiskRequest r = Plain(drive);
-    r.kind = kFormatTracks;
+    r.format = true;
     return r;
   }
-  static WriteDiskRequest Comparing(bool* identical, int checkMode = 2) {
+  static WriteDiskRequest Comparing(bool* identical, Tracks checkMode = Tracks::All) {
     WriteDiskRequest r;
-    r.writeMode = kWriteNothing;
+    r.writeMode = Tracks::None;
     r.checkMode = checkMode;
     r.diskCheck = false;
     r.identical = identical;
@@ -56,7 +56,7 @@ TEST_F(WriteDiskTest, ReadFormatAndWriteThenCompareGivesTwoEqualDisks) {
   Insert(0, DiskHolding(source, kRow144));
   Insert(1, std::make_shared<SimulatedMedium>());
 
-  ASSERT_TRUE(ReadDisk(ui, *system, 0, kReadAllTracks, nullptr, image, SteppingTicks));
+  ASSERT_TRUE(ReadDisk(ui, *system, 0, Tracks::All, nullptr, image, SteppingTicks));
   ASSERT_TRUE(Write(Formatting(1)));
   bool identical = false;
   WriteDiskRequest compare = Comparing(&identical);
@@ -67,12 +67,12 @@ TEST_F(WriteDiskTest, ReadFormatAndWriteThenCompareGivesTwoEqualDisks) {
   EXPECT_EQ(DiskBytes(1, kRow144), Bytes(source));
   for (const SimulatedCall& c : sim[1]->calls) {
     if (c.op == "format") {
-      EXPECT_EQ(c.status, 0) << int(c.cylinder);
+      EXPECT_EQ(c.status, DeviceStatus::Ok) << int(c.track.cylinder);
     }
   }
   EXPECT_EQ(Calls("format", 1), 160);
   EXPECT_TRUE(ui.messages.empty());
-  ExpectMachineRestored();
+  ExpectDrivesGivenBack();
   EXPECT_EQ(ui.busyDepth, 0);
 }
 
@@ -80,16 +80,20 @@ TEST_F(WriteDiskTest, ProgressAndNotificationsPerKind) {
   MakeImage(image, kRow144);
   struct Case {
     bool format;
-    int writeMode, checkMode;
+    Tracks writeMode, checkMode;
     const char* caption;
     bool formatLine, transferLine, verifyLine;
     SoundEvent running, done;
   };
   const Case cases[] = {
-      {false, 2, 2, "Writing disk", false, true, true, SoundEvent::WriteFlop, SoundEvent::EndWriteFlop},
-      {false, 1, 0, "Writing disk", false, true, false, SoundEvent::WriteFlop, SoundEvent::EndWriteFlop},
-      {true, 2, 2, "Formatting and writing disk", true, true, true, SoundEvent::WriteFlop, SoundEvent::EndWriteFlop},
-      {false, 0, 2, "Comparing", false, false, true, SoundEvent::ReadFlop, SoundEvent::EndReadFlop},
+      {false, Tracks::All, Tracks::All, "Writing disk", false, true, true, SoundEvent::WriteFlop,
+       SoundEvent::EndWriteFlop},
+      {false, Tracks::WithData, Tracks::None, "Writing disk", false, true, false, SoundEvent::WriteFlop,
+       SoundEvent::EndWriteFlop},
+      {true, Tracks::All, Tracks::All, "Formatting and writing disk", true, true, true, SoundEvent::WriteFlop,
+       SoundEvent::EndWriteFlop},
+      {false, Tracks::None, Tracks::All, "Comparing", false, false, true, SoundEvent::ReadFlop,
+       SoundEvent::EndReadFlop},
   };
   for (const Case& c : cases) {
     Insert(0, DiskHolding(image, kRow144));
@@ -154,7 +158,7 @@ TEST_F(WriteDiskTest, FormatMismatchesAndUnsuitableImagesAreRefused) {
     } else {
       EXPECT_TRUE(ui.messages.empty());
     }
-    ExpectMachineRestored();
+    ExpectDrivesGivenBack();
   }
 }
 
@@ -187,14 +191,14 @@ TEST_F(WriteDiskTest, UsedTracksOfTheFirstTwoCylindersAreAlwaysChecked) {
   MakeImage(image, kRow144);
   Insert(0, FormattedMedium(kRow144));
   WriteDiskRequest r = Plain();
-  r.writeMode = kWriteDataTracks;
-  r.checkMode = 0;
+  r.writeMode = Tracks::WithData;
+  r.checkMode = Tracks::None;
   r.diskCheck = false;
   EXPECT_TRUE(Write(r));
   std::vector<int> verified, written;
   for (const SimulatedCall& c : sim[0]->calls) {
-    if (c.op == "verify") verified.push_back(c.cylinder * 2 + c.head);
-    if (c.op == "write") written.push_back(c.cylinder * 2 + c.head);
+    if (c.op == "verify") verified.push_back(c.track.cylinder * 2 + c.track.head);
+    if (c.op == "write") written.push_back(c.track.cylinder * 2 + c.track.head);
   }
   EXPECT_EQ(written, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(verified, (std::vector<int>{0, 1, 2}));
@@ -204,7 +208,7 @@ TEST_F(WriteDiskTest, UsedTracksOfTheFirstTwoCylindersAreAlwaysChecked) {
   r = Formatting();
   r.diskCheck = false;
   EXPECT_TRUE(Write(r));
-  EXPECT_EQ(sim[0]->calls.at(0).op, "params");
+  EXPECT_EQ(sim[0]->calls.at(0).op, "geometry");
   const auto firstFormat = std::find_if(sim[0]->calls.begin(), sim[0]->calls.end(),
                                         [](const SimulatedCall& c) { return c.op == "format"; });
   EXPECT_TRUE(std::none_of(sim[0]->calls.begin(), firstFormat, [](const SimulatedCall& c) { return c.op == "read"; }));
@@ -213,7 +217,7 @@ TEST_F(WriteDiskTest, UsedTracksOfTheFirstTwoCylindersAreAlwaysChecked) {
 TEST_F(WriteDiskTest, CompareReportsEachDifferingTrack) {
   MakeImage(image, kRow144);
   auto disk = DiskHolding(image, kRow144);
-  disk->track(30, 1).data[5 * 512 + 3] ^= 0x40;
+  disk->track({30, 1}).data[5 * 512 + 3] ^= 0x40;
   Insert(0, disk);
   bool identical = false;
   ui.answers = {Answer::Ignore};
@@ -226,7 +230,7 @@ TEST_F(WriteDiskTest, CompareReportsEachDifferingTrack) {
   // With IgnoreRead only tracks with data are compared: the difference is not seen.
   Insert(0, disk);
   ui.messages.clear();
-  EXPECT_TRUE(Write(Comparing(&identical, 1)));
+  EXPECT_TRUE(Write(Comparing(&identical, Tracks::WithData)));
   EXPECT_TRUE(identical);
   EXPECT_EQ(Calls("read"), 3);
 }
@@ -245,7 +249,7 @@ TEST_F(WriteDiskTest, WriteProtectionOffersRetryAndCancel) {
   EXPECT_EQ(ui.messages[0].buttons, Buttons::RetryCancel);
   EXPECT_EQ(Calls("write"), 2);
   EXPECT_TRUE(ui.cancelRequested);
-  ExpectMachineRestored();
+  ExpectDrivesGivenBack();
 
   // No floppy: the question, Cancel, nothing written.
   sim[0]->Insert(nullptr);

@@ -1,10 +1,10 @@
 #include "floppy/platform/LinuxFloppyDrive.h"
 
 #include "image/BootSectorLayout.h"
+#include "image/ImageStore.h"
 
 #include <linux/fdreg.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,18 +14,9 @@
 namespace kvx {
 
 namespace {
-constexpr std::uint32_t kSector = 512;
+constexpr std::uint32_t kSector = boot::kSectorBytes;
 constexpr std::size_t kAlign = 4096;  // O_DIRECT buffers
-constexpr std::uint8_t kAddressMarkNotFound = 0x02;
-constexpr std::uint8_t kWriteProtected = 0x03;
-constexpr std::uint8_t kSectorNotFound = 0x04;
-constexpr std::uint8_t kDiskChanged = 0x06;
-constexpr std::uint8_t kDmaOverrun = 0x08;
-constexpr std::uint8_t kCrcError = 0x10;
-constexpr std::uint8_t kControllerFailure = 0x20;
-constexpr std::uint8_t kSeekFailed = 0x40;
-constexpr std::uint8_t kNoDisk = 0x80;
-constexpr std::uint8_t kMediaUnsupported = 0x0C;
+constexpr std::uint8_t kStepRate = 0xDF;  // step rate and head unload time
 
 struct FreeAligned {
   void operator()(std::uint8_t* p) const { std::free(p); }
@@ -37,13 +28,10 @@ AlignedBuffer AllocateAligned(std::size_t bytes) {
   return AlignedBuffer(static_cast<std::uint8_t*>(std::aligned_alloc(kAlign, rounded)));
 }
 
-bool SameParameters(const floppy_struct& a, const floppy_struct& b) {
-  return a.size == b.size && a.sect == b.sect && a.head == b.head && a.track == b.track && a.stretch == b.stretch &&
-         a.gap == b.gap && a.rate == b.rate && a.spec1 == b.spec1 && a.fmt_gap == b.fmt_gap;
-}
+bool DoubleDensity(DataRate rate) { return rate == DataRate::Kbps250 || rate == DataRate::Kbps300; }
 }  // namespace
 
-floppy_struct MediaParameters(std::uint8_t driveType, const MediaGeometry& g, const std::optional<Ddpt>& table) {
+floppy_struct MediaParameters(std::uint8_t driveType, const MediaGeometry& g) {
   floppy_struct f{};
   f.sect = g.sectors;
   f.head = g.heads;
@@ -51,32 +39,34 @@ floppy_struct MediaParameters(std::uint8_t driveType, const MediaGeometry& g, co
   f.size = g.sectors * g.heads * g.cylinders;
   // 40-cylinder media in an 80-cylinder drive: every other track.
   f.stretch = (g.cylinders <= 44 && driveType != 1) ? FD_STRETCH : 0;
-  const bool doubleDensity = g.sectors <= 11;
-  const bool extraDensity = g.sectors > 21;
-  // Data rate: 0 500 kb/s, 1 300 kb/s (DD media in a 1.2 MB drive), 2 250 kb/s, 0x43 1 Mb/s perpendicular.
-  f.rate = extraDensity ? 0x43 : doubleDensity ? (driveType == 2 ? 0x01 : 0x02) : 0x00;
-  f.gap = doubleDensity ? 0x2A : 0x1B;
-  f.spec1 = table ? (*table)[0] : 0xDF;
-  if (table) f.fmt_gap = (*table)[7];
-  else f.fmt_gap = doubleDensity ? 0x50 : (g.sectors == 18 ? 0x6C : 0x54);
+  // Bits 0-1 the data rate; 0x40 perpendicular recording (2.88 MB).
+  switch (g.rate) {
+    case DataRate::Kbps250: f.rate = 0x02; break;
+    case DataRate::Kbps300: f.rate = 0x01; break;
+    case DataRate::Kbps500: f.rate = 0x00; break;
+    case DataRate::Mbps1: f.rate = 0x43; break;
+  }
+  const bool low = DoubleDensity(g.rate);
+  f.gap = low ? 0x2A : 0x1B;
+  f.spec1 = kStepRate;
+  f.fmt_gap = g.formatGap ? g.formatGap : low ? 0x50 : g.sectors == 18 ? 0x6C : 0x54;
   return f;
 }
 
-std::uint8_t StatusFromControllerResult(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2) {
-  if (st0 & ST0_ECE) return kSeekFailed;
-  if (st0 & ST0_NR) return kNoDisk;
-  if (st1 & ST1_WP) return kWriteProtected;
-  if ((st1 & ST1_MAM) || (st2 & ST2_MAM)) return kAddressMarkNotFound;
-  if (st1 & ST1_CRC || st2 & ST2_CRC) return kCrcError;
-  if (st1 & ST1_OR) return kDmaOverrun;
-  if ((st1 & (ST1_ND | ST1_EOC)) || (st2 & (ST2_WC | ST2_BC))) return kSectorNotFound;
-  if ((st0 & ST0_INTR) == 0x80) return kControllerFailure;  // invalid command
-  if ((st0 & ST0_INTR) != 0) return kControllerFailure;
-  return 0;
+DeviceStatus StatusFromControllerResult(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2) {
+  if (st0 & ST0_ECE) return DeviceStatus::SeekError;
+  if (st0 & ST0_NR) return DeviceStatus::NoMedium;
+  if (st1 & ST1_WP) return DeviceStatus::WriteProtected;
+  if ((st1 & ST1_MAM) || (st2 & ST2_MAM)) return DeviceStatus::NoAddressMark;
+  if (st1 & ST1_CRC || st2 & ST2_CRC) return DeviceStatus::CrcError;
+  if (st1 & ST1_OR) return DeviceStatus::Overrun;
+  if ((st1 & (ST1_ND | ST1_EOC)) || (st2 & (ST2_WC | ST2_BC))) return DeviceStatus::SectorNotFound;
+  if ((st0 & ST0_INTR) != 0) return DeviceStatus::ControllerFailure;  // abnormal end or invalid command
+  return DeviceStatus::Ok;
 }
 
-LinuxFloppyDrive::LinuxFloppyDrive(RealModeMemory& memory, std::string devicePath, FloppyDeviceCalls& calls)
-    : DriveUnit(memory), path_(std::move(devicePath)), calls_(calls) {}
+LinuxFloppyDrive::LinuxFloppyDrive(std::string devicePath, FloppyDeviceCalls& calls)
+    : path_(std::move(devicePath)), calls_(calls) {}
 
 LinuxFloppyDrive::~LinuxFloppyDrive() { Release(); }
 
@@ -86,159 +76,168 @@ void LinuxFloppyDrive::CloseDevice() {
   writable_ = false;
 }
 
-std::uint8_t LinuxFloppyDrive::Ready(bool write) {
-  if (fd_ >= 0 && (writable_ || !write)) return 0;
+DeviceResult LinuxFloppyDrive::Ready(bool write) {
+  if (fd_ >= 0 && (writable_ || !write)) return {};
   CloseDevice();
   unsigned minor = 0;
   bool block = false;
   if (calls_.Stat(path_, minor, block) == 0) unit_ = minor & 3;
   // O_NDELAY: an empty drive or a protected disk still opens; the transfer tells.
   int fd = calls_.Open(path_, O_RDWR | O_NDELAY | O_DIRECT);
-  bool writable = fd >= 0;
+  const bool writable = fd >= 0;
   if (fd < 0 && !write && (fd == -EACCES || fd == -EROFS || fd == -EPERM))
     fd = calls_.Open(path_, O_RDONLY | O_NDELAY | O_DIRECT);
   if (fd < 0) {
     switch (-fd) {
-      case EROFS: return kWriteProtected;
+      case EROFS: return DeviceStatus::WriteProtected;
       case EACCES:
-      case EPERM: return write ? kWriteProtected : kNoDisk;
-      default: return kNoDisk;
+      case EPERM: return write ? DeviceStatus::WriteProtected : DeviceStatus::NoMedium;
+      default: return DeviceStatus::NoMedium;
     }
   }
   fd_ = fd;
   writable_ = writable;
-  return 0;
+  return {};
 }
 
-std::uint8_t LinuxFloppyDrive::CheckChange() {
+DeviceResult LinuxFloppyDrive::CheckChange() {
   floppy_drive_struct state{};
-  if (calls_.Ioctl(fd_, FDPOLLDRVSTAT, &state) != 0) return 0;
+  if (calls_.Ioctl(fd_, FDPOLLDRVSTAT, &state) != 0) return {};
   const bool changed = generation_ && *generation_ != state.generation;
   generation_ = state.generation;
-  if (!changed) return 0;
+  if (!changed) return {};
   // What FDSETPRM set lasted only until the change.
-  applied_.reset();
-  geometry_.reset();
-  // An empty drive counts a change at every look; the transfer will say 80h.
-  return (state.flags & FD_DISK_CHANGED) ? 0 : kDiskChanged;
+  applied_ = false;
+  // An empty drive counts a change at every look; the transfer will say no medium.
+  return (state.flags & FD_DISK_CHANGED) ? DeviceResult{} : DeviceResult{DeviceStatus::MediumChanged};
 }
 
-std::uint8_t LinuxFloppyDrive::StatusForError(int error, bool writing) {
+DeviceResult LinuxFloppyDrive::ForError(int error, bool writing) {
   floppy_drive_struct state{};
   const bool haveState = fd_ >= 0 && calls_.Ioctl(fd_, FDPOLLDRVSTAT, &state) == 0;
   // The change line stays set while the drive is empty.
   const bool noDisk = haveState && (state.flags & FD_DISK_CHANGED);
   if (haveState && generation_ && *generation_ != state.generation) {
     generation_ = state.generation;
-    applied_.reset();
-    geometry_.reset();
-    if (!noDisk) return kDiskChanged;
+    applied_ = false;
+    if (!noDisk) return DeviceStatus::MediumChanged;
   }
   switch (error) {
     case ENXIO:
     case ENODEV:
-    case ENOMEDIUM: return kNoDisk;
-    case EROFS: return noDisk ? kNoDisk : kWriteProtected;
+    case ENOMEDIUM: return DeviceStatus::NoMedium;
+    case EROFS: return noDisk ? DeviceStatus::NoMedium : DeviceStatus::WriteProtected;
     case EIO:
-      if (noDisk) return kNoDisk;
-      if (writing && haveState && !(state.flags & FD_DISK_WRITABLE)) return kWriteProtected;
-      return kCrcError;  // the driver tells no more apart
+      if (noDisk) return DeviceStatus::NoMedium;
+      if (writing && haveState && !(state.flags & FD_DISK_WRITABLE)) return DeviceStatus::WriteProtected;
+      return DeviceStatus::CrcError;  // the driver tells no more apart
     case EINVAL:
-    case ENOSPC: return kSectorNotFound;
+    case ENOSPC: return DeviceStatus::SectorNotFound;
     case EACCES:
     case EPERM:
-    case EBADF: return writing ? kWriteProtected : kNoDisk;
-    default: return kControllerFailure;
+    case EBADF: return writing ? DeviceStatus::WriteProtected : DeviceStatus::NoMedium;
+    default: return {DeviceStatus::HostError, error};
   }
 }
 
-std::uint8_t LinuxFloppyDrive::StatusForShortTransfer(long long end, bool writing) {
+DeviceResult LinuxFloppyDrive::ForShortTransfer(long long end, bool writing) {
   // An empty drive has no capacity at all: transfers end at byte 0.
   if (end == 0) {
-    const std::uint8_t status = StatusForError(EIO, writing);
-    return status == kDiskChanged ? status : kNoDisk;
+    const DeviceResult result = ForError(EIO, writing);
+    return result.status == DeviceStatus::MediumChanged ? result : DeviceResult{DeviceStatus::NoMedium};
   }
-  return kSectorNotFound;
+  return DeviceStatus::SectorNotFound;
 }
 
-std::uint8_t LinuxFloppyDrive::Apply(const MediaGeometry& geometry) {
-  const floppy_struct parameters = MediaParameters(Type(), geometry, memory_.TableInForce());
-  if (applied_ && SameParameters(*applied_, parameters)) return 0;
-  if (!writable_) {
-    // Read access only: the driver's own detection has to do.
-    geometry_ = geometry;
-    return 0;
-  }
-  floppy_struct copy = parameters;
-  const int r = calls_.Ioctl(fd_, FDSETPRM, &copy);
-  if (r < 0) return r == -EINVAL ? kMediaUnsupported : StatusForError(-r, false);
-  applied_ = parameters;
-  geometry_ = geometry;
+DeviceResult LinuxFloppyDrive::Apply() {
+  if (!geometry_ || applied_ || !writable_) return {};  // read access only: the driver's detection has to do
+  floppy_struct parameters = MediaParameters(Type(), *geometry_);
+  const int r = calls_.Ioctl(fd_, FDSETPRM, &parameters);
+  if (r < 0) return r == -EINVAL ? DeviceResult{DeviceStatus::NotSupported} : ForError(-r, false);
+  applied_ = true;
   parametersSet_ = true;
-  return 0;
+  return {};
 }
 
-std::uint8_t LinuxFloppyDrive::Prepare(std::uint8_t cylinder, unsigned sectors) {
-  // A one-sector transfer before any media set-up (the boot sector) leaves
-  // the driver's own detection in force.
-  if (!media_ && !geometry_ && sectors <= 1) return 0;
-  MediaGeometry g = geometry_ ? *geometry_ : media_ ? *media_ : MediaGeometry{};
-  if (g.cylinders == 0) g.cylinders = NativeFormatFor(Type()).cylinders;
-  if (sectors > 1) g.sectors = sectors;  // a whole track: as many sectors as it holds
-  if (g.sectors == 0) g.sectors = NativeFormatFor(Type()).sectors;
-  g.cylinders = std::max<unsigned>(g.cylinders, cylinder + 1u);
-  return Apply(g);
+DeviceResult LinuxFloppyDrive::Layout(unsigned& sectors, unsigned& heads) {
+  if (geometry_) {
+    sectors = geometry_->sectors;
+    heads = geometry_->heads;
+    return {};
+  }
+  // The driver's own detection.
+  floppy_struct detected{};
+  const int r = calls_.Ioctl(fd_, FDGETPRM, &detected);
+  if (r < 0) return ForError(-r, false);
+  if (detected.sect == 0 || detected.head == 0) return DeviceStatus::NoAddressMark;
+  sectors = detected.sect;
+  heads = detected.head;
+  return {};
 }
 
-std::uint8_t LinuxFloppyDrive::Transfer(Access access, std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                                        std::uint8_t* in, const std::uint8_t* out) {
+DeviceResult LinuxFloppyDrive::SetGeometry(const MediaGeometry& geometry) {
+  if (geometry.sectorBytes != kSector || geometry.sectors == 0 || geometry.heads == 0 || geometry.heads > 2 ||
+      geometry.cylinders == 0)
+    return DeviceStatus::NotSupported;
+  if (DeviceResult ready = Ready(false); !ready.ok()) return ready;
+  CheckChange();  // a new disk is what is being set up
+  geometry_ = geometry;
+  applied_ = false;
+  return Apply();
+}
+
+DeviceResult LinuxFloppyDrive::Transfer(Access access, TrackAddress track, SectorRun run, std::uint8_t* in,
+                                        const std::uint8_t* out) {
   const bool writing = access == Access::Write;
-  if (count == 0) return 0x01;
-  std::uint8_t status = Ready(writing);
-  if (status == 0) status = CheckChange();
-  if (status == 0) status = Prepare(cylinder, count);
-  if (status != 0) return status;
-  const unsigned sectors = geometry_ ? geometry_->sectors : count;
-  const unsigned heads = geometry_ ? geometry_->heads : 2;
-  if (head >= heads) return kSectorNotFound;
-  const long long offset = ((static_cast<long long>(cylinder) * heads + head) * sectors) * kSector;
-  const std::size_t bytes = std::size_t{count} * kSector;
+  if (run.count == 0 || run.first == 0) return DeviceStatus::NotSupported;
+  DeviceResult result = Ready(writing);
+  if (result.ok()) result = CheckChange();
+  if (result.ok()) result = Apply();
+  if (!result.ok()) return result;
+  // Sector 1 of track 0/0 lies at the start whatever the layout.
+  unsigned sectors = 1, heads = 1;
+  const bool bootSector = track == TrackAddress{0, 0} && run.first == 1;
+  if (!bootSector && !(result = Layout(sectors, heads)).ok()) return result;
+  if (track.head >= heads) return DeviceStatus::SectorNotFound;
+  const long long offset = ((static_cast<long long>(track.cylinder) * heads + track.head) * sectors + run.first - 1) *
+                           kSector;
+  const std::size_t bytes = std::size_t{run.count} * kSector;
   AlignedBuffer buffer = AllocateAligned(bytes);
-  if (!buffer) return kDmaOverrun;
+  if (!buffer) return {DeviceStatus::HostError, ENOMEM};
   if (writing) {
     std::memcpy(buffer.get(), out, bytes);
     const long written = calls_.Pwrite(fd_, buffer.get(), bytes, offset);
-    if (written < 0) return StatusForError(static_cast<int>(-written), true);
-    if (static_cast<std::size_t>(written) != bytes) return StatusForShortTransfer(offset + written, true);
+    if (written < 0) return ForError(static_cast<int>(-written), true);
+    if (static_cast<std::size_t>(written) != bytes) return ForShortTransfer(offset + written, true);
     const int synced = calls_.Fsync(fd_);
-    return synced < 0 ? StatusForError(-synced, true) : 0;
+    return synced < 0 ? ForError(-synced, true) : DeviceResult{};
   }
   // Past the driver's cache to the disk.
   if (writable_) calls_.Ioctl(fd_, FDFLUSH, nullptr);
   const long got = calls_.Pread(fd_, buffer.get(), bytes, offset);
-  if (got < 0) return StatusForError(static_cast<int>(-got), false);
-  if (static_cast<std::size_t>(got) != bytes) return StatusForShortTransfer(offset + got, false);
+  if (got < 0) return ForError(static_cast<int>(-got), false);
+  if (static_cast<std::size_t>(got) != bytes) return ForShortTransfer(offset + got, false);
   if (in) std::memcpy(in, buffer.get(), bytes);
-  return 0;
+  return {};
 }
 
-std::uint8_t LinuxFloppyDrive::ReadSectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                                           std::uint8_t* buffer) {
-  return Transfer(Access::Read, head, cylinder, count, buffer, nullptr);
+DeviceResult LinuxFloppyDrive::Read(TrackAddress track, SectorRun run, std::span<std::uint8_t> data) {
+  if (data.size() < std::size_t{run.count} * kSector) return DeviceStatus::NotSupported;
+  return Transfer(Access::Read, track, run, data.data(), nullptr);
 }
 
-std::uint8_t LinuxFloppyDrive::WriteSectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                                            const std::uint8_t* buffer) {
-  return Transfer(Access::Write, head, cylinder, count, nullptr, buffer);
+DeviceResult LinuxFloppyDrive::Write(TrackAddress track, SectorRun run, std::span<const std::uint8_t> data) {
+  if (data.size() < std::size_t{run.count} * kSector) return DeviceStatus::NotSupported;
+  return Transfer(Access::Write, track, run, nullptr, data.data());
 }
 
-std::uint8_t LinuxFloppyDrive::VerifySectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count) {
-  return Transfer(Access::Verify, head, cylinder, count, nullptr, nullptr);
+DeviceResult LinuxFloppyDrive::Verify(TrackAddress track, SectorRun run) {
+  return Transfer(Access::Verify, track, run, nullptr, nullptr);
 }
 
 bool LinuxFloppyDrive::RawCommands() {
   if (!raw_) {
-    if (Ready(true) != 0) return false;
+    if (!Ready(true).ok()) return false;
     floppy_raw_cmd probe{};
     probe.cmd_count = 1;
     probe.cmd[0] = FD_VERSION;
@@ -247,105 +246,65 @@ bool LinuxFloppyDrive::RawCommands() {
   return *raw_;
 }
 
-std::uint8_t LinuxFloppyDrive::RawFormat(std::uint8_t head, std::uint8_t cylinder, std::uint8_t sectors,
-                                         const std::uint8_t* fields) {
+DeviceResult LinuxFloppyDrive::RawFormat(TrackAddress track, std::span<const AddressField> fields) {
   std::uint8_t list[4 * 255];
-  std::memcpy(list, fields, 4u * sectors);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    list[4 * i] = fields[i].cylinder;
+    list[4 * i + 1] = fields[i].head;
+    list[4 * i + 2] = fields[i].sector;
+    list[4 * i + 3] = fields[i].sizeCode;
+  }
+  const floppy_struct media = MediaParameters(Type(), *geometry_);
   floppy_raw_cmd cmd{};
   cmd.flags = FD_RAW_WRITE | FD_RAW_INTR | FD_RAW_SPIN | FD_RAW_NEED_DISK | FD_RAW_NEED_SEEK;
   cmd.data = list;
-  cmd.length = 4 * sectors;
-  cmd.rate = applied_->rate & 0x43;
-  cmd.track = (applied_->stretch & FD_STRETCH) ? cylinder * 2 : cylinder;
+  cmd.length = static_cast<long>(4 * fields.size());
+  cmd.rate = media.rate & 0x43;
+  cmd.track = (media.stretch & FD_STRETCH) ? track.cylinder * 2 : track.cylinder;
   cmd.cmd_count = 6;
   cmd.cmd[0] = FD_FORMAT;
-  cmd.cmd[1] = static_cast<unsigned char>((head << 2) | unit_);
-  cmd.cmd[2] = 2;  // 512-byte sectors
-  cmd.cmd[3] = sectors;
-  cmd.cmd[4] = applied_->fmt_gap;
-  cmd.cmd[5] = 0xF6;  // fill byte
+  cmd.cmd[1] = static_cast<unsigned char>((track.head << 2) | unit_);
+  cmd.cmd[2] = fields[0].sizeCode;
+  cmd.cmd[3] = static_cast<unsigned char>(fields.size());
+  cmd.cmd[4] = media.fmt_gap;
+  cmd.cmd[5] = ImageStore::kFiller;
   const int r = calls_.Ioctl(fd_, FDRAWCMD, &cmd);
-  if (r < 0) return StatusForError(-r, true);
+  if (r < 0) return ForError(-r, true);
   if (cmd.flags & FD_RAW_DISK_CHANGE) {
-    applied_.reset();
-    geometry_.reset();
-    return kDiskChanged;
+    applied_ = false;
+    return DeviceStatus::MediumChanged;
   }
-  if (cmd.flags & FD_RAW_HARDFAILURE) return kNoDisk;
+  if (cmd.flags & FD_RAW_HARDFAILURE) return DeviceStatus::Timeout;
   if (cmd.reply_count >= 3) {
-    const std::uint8_t status = StatusFromControllerResult(cmd.reply[0], cmd.reply[1], cmd.reply[2]);
-    if (status != 0) return status;
+    const DeviceStatus status = StatusFromControllerResult(cmd.reply[0], cmd.reply[1], cmd.reply[2]);
+    if (status != DeviceStatus::Ok) return status;
   }
-  return (cmd.flags & FD_RAW_FAILURE) ? kControllerFailure : 0;
+  return (cmd.flags & FD_RAW_FAILURE) ? DeviceStatus::ControllerFailure : DeviceStatus::Ok;
 }
 
-std::uint8_t LinuxFloppyDrive::FormatTrack(std::uint8_t head, std::uint8_t cylinder, std::uint8_t sectors,
-                                           const std::uint8_t* fields) {
-  if (sectors == 0) return 0x01;
-  std::uint8_t status = Ready(true);
-  if (status == 0) status = CheckChange();
-  if (status == 0) status = Prepare(cylinder, sectors);
-  if (status != 0) return status;
-  if (geometry_ && head >= geometry_->heads) return kSectorNotFound;
-  if (RawCommands()) return RawFormat(head, cylinder, sectors, fields);
-  // The driver lays out the address fields itself (sectors 1..n).
+DeviceResult LinuxFloppyDrive::Format(TrackAddress track, std::span<const AddressField> fields) {
+  if (fields.empty() || fields.size() > 255 || !geometry_) return DeviceStatus::NotSupported;
+  DeviceResult result = Ready(true);
+  if (result.ok()) result = CheckChange();
+  if (result.ok()) result = Apply();
+  if (!result.ok()) return result;
+  if (track.head >= geometry_->heads) return DeviceStatus::SectorNotFound;
+  if (RawCommands()) return RawFormat(track, fields);
+  // The driver lays out the address fields itself: sectors 1..n of the geometry.
+  if (fields.size() != geometry_->sectors) return DeviceStatus::NotSupported;
   int r = calls_.Ioctl(fd_, FDFMTBEG, nullptr);
   if (r == 0) {
-    format_descr track{unit_, head, cylinder};
-    r = calls_.Ioctl(fd_, FDFMTTRK, &track);
+    format_descr descr{unit_, track.head, track.cylinder};
+    r = calls_.Ioctl(fd_, FDFMTTRK, &descr);
     const int end = calls_.Ioctl(fd_, FDFMTEND, nullptr);
     if (r == 0) r = end;
   }
-  return r < 0 ? StatusForError(-r, true) : 0;
-}
-
-std::uint8_t LinuxFloppyDrive::SetMediaType(std::uint8_t highestCylinder, std::uint8_t sectors) {
-  std::uint8_t status = Ready(true);
-  if (status == 0) CheckChange();  // a new disk is what is being set up
-  if (status != 0) return status;
-  media_ = MediaGeometry{highestCylinder + 1u, sectors, 2};
-  geometry_.reset();
-  return Apply(*media_);
-}
-
-std::uint8_t LinuxFloppyDrive::ApplyDeviceParams(const std::uint8_t* block) {
-  using namespace devparams;
-  std::uint8_t status = Ready(true);
-  if (status != 0) return status;
-  if (!(block[kSpecial] & kUseCurrentBpb)) {
-    // The drive's own parameters: back to the driver's detection.
-    if (parametersSet_) calls_.Ioctl(fd_, FDCLRPRM, nullptr);
-    parametersSet_ = false;
-    media_.reset();
-    geometry_.reset();
-    applied_.reset();
-    return 0;
-  }
-  CheckChange();
-  const std::uint8_t* bpb = block + kBpb;
-  MediaGeometry g;
-  g.sectors = boot::Get16(bpb, boot::kSectorsPerTrack - boot::kBytesPerSector);
-  g.heads = boot::Get16(bpb, boot::kHeads - boot::kBytesPerSector);
-  const unsigned total = boot::Get16(bpb, boot::kTotalSectors16 - boot::kBytesPerSector);
-  if (g.sectors == 0 || g.heads == 0 || g.heads > 2) return kMediaUnsupported;
-  g.cylinders = total / (g.sectors * g.heads);
-  if (g.cylinders == 0) return kMediaUnsupported;
-  media_ = g;
-  geometry_.reset();
-  return Apply(g);
-}
-
-std::uint8_t LinuxFloppyDrive::Reset() {
-  std::uint8_t status = Ready(true);
-  if (status != 0) return status;
-  const int r = calls_.Ioctl(fd_, FDRESET, reinterpret_cast<void*>(static_cast<long>(FD_RESET_ALWAYS)));
-  calls_.Ioctl(fd_, FDFLUSH, nullptr);
-  return r < 0 ? StatusForError(-r, false) : 0;
+  return r < 0 ? ForError(-r, true) : DeviceResult{};
 }
 
 std::uint8_t LinuxFloppyDrive::Type() {
   if (type_) return *type_;
-  if (Ready(false) != 0) return 0;
+  if (!Ready(false).ok()) return 0;
   floppy_drive_params params{};
   if (calls_.Ioctl(fd_, FDGETDRVPRM, &params) != 0) return 0;
   // CMOS types: 1-5 as the BIOS's, 6 (2.88 MB on some BIOSes) counts as 5.
@@ -372,16 +331,38 @@ std::string LinuxFloppyDrive::Problem() {
   return "";
 }
 
-std::string LinuxFloppyDrive::Release() {
-  std::string problem;
-  if (fd_ >= 0 && parametersSet_ && calls_.Ioctl(fd_, FDCLRPRM, nullptr) != 0)
-    problem = "the media parameters of " + path_ + " could not be reset";
+DriveIdentity LinuxFloppyDrive::Identify() {
+  const bool wasOpen = fd_ >= 0;
+  DriveIdentity identity{Type(), path_, Problem()};
+  if (!wasOpen) CloseDevice();
+  return identity;
+}
+
+MediumState LinuxFloppyDrive::Medium() {
+  MediumState state;
+  // Without O_NDELAY the driver looks for a disk itself: an empty drive does not open.
+  const int fd = calls_.Open(path_, O_RDONLY);
+  if (fd < 0) return state;
+  state.present = true;
+  floppy_drive_struct drive{};
+  if (calls_.Ioctl(fd, FDPOLLDRVSTAT, &drive) == 0) {
+    state.changed = generation_ && *generation_ != drive.generation;
+    state.writeProtected = !(drive.flags & FD_DISK_WRITABLE);
+  }
+  calls_.Close(fd);
+  return state;
+}
+
+DeviceResult LinuxFloppyDrive::Release() {
+  DeviceResult result;
+  if (fd_ >= 0 && parametersSet_) {
+    if (const int r = calls_.Ioctl(fd_, FDCLRPRM, nullptr); r < 0) result = {DeviceStatus::HostError, -r};
+  }
   parametersSet_ = false;
-  media_.reset();
   geometry_.reset();
-  applied_.reset();
+  applied_ = false;
   CloseDevice();
-  return problem;
+  return result;
 }
 
 }  // namespace kvx

@@ -1,13 +1,12 @@
 #pragma once
-// A drive of the Linux floppy driver (/dev/fd0, /dev/fd1). Media are set up
-// with FDSETPRM (geometry, data rate, gaps from the parameter table in
-// force), tracks move with pread/pwrite on an O_DIRECT descriptor, formats
-// go through the driver's format calls, or through a raw FORMAT command
-// with our own address fields where the kernel accepts raw commands. Driver
-// results become BIOS status bytes; the drive goes back to autodetection
-// (FDCLRPRM) when released.
+// A drive of the Linux floppy driver (/dev/fd0, /dev/fd1). The geometry
+// goes to the driver with FDSETPRM (and back to its own detection with
+// FDCLRPRM on release); tracks move with pread/pwrite on an O_DIRECT
+// descriptor; formats go through the driver's format calls, or through a
+// raw FORMAT command with the caller's address fields where the kernel
+// accepts raw commands.
 
-#include "floppy/platform/DriveUnit.h"
+#include "floppy/platform/FloppyDevice.h"
 #include "floppy/platform/FloppyDeviceCalls.h"
 
 #include <linux/fd.h>
@@ -17,58 +16,48 @@
 
 namespace kvx {
 
-struct MediaGeometry {
-  unsigned cylinders = 0, sectors = 0, heads = 2;
-  bool operator==(const MediaGeometry&) const = default;
-};
+// What FDSETPRM gets for a geometry in a drive of this type.
+floppy_struct MediaParameters(std::uint8_t driveType, const MediaGeometry& geometry);
 
-// What FDSETPRM gets for a geometry in a drive of this type, with the gaps of
-// the parameter table in force (none: the driver's usual values).
-floppy_struct MediaParameters(std::uint8_t driveType, const MediaGeometry& geometry, const std::optional<Ddpt>& table);
+// The device status for the three result bytes of a controller command.
+DeviceStatus StatusFromControllerResult(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2);
 
-// The BIOS status for the three result bytes of a controller command.
-std::uint8_t StatusFromControllerResult(std::uint8_t st0, std::uint8_t st1, std::uint8_t st2);
-
-class LinuxFloppyDrive : public DriveUnit {
+class LinuxFloppyDrive : public FloppyDevice {
 public:
-  LinuxFloppyDrive(RealModeMemory& memory, std::string devicePath, FloppyDeviceCalls& calls = HostFloppyCalls());
+  explicit LinuxFloppyDrive(std::string devicePath, FloppyDeviceCalls& calls = HostFloppyCalls());
   ~LinuxFloppyDrive() override;
+  LinuxFloppyDrive(const LinuxFloppyDrive&) = delete;
+  LinuxFloppyDrive& operator=(const LinuxFloppyDrive&) = delete;
 
-  std::uint8_t Reset() override;
-  std::uint8_t Type() override;
-  std::uint8_t ReadSectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                           std::uint8_t* buffer) override;
-  std::uint8_t WriteSectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                            const std::uint8_t* buffer) override;
-  std::uint8_t VerifySectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count) override;
-  std::uint8_t FormatTrack(std::uint8_t head, std::uint8_t cylinder, std::uint8_t sectors,
-                           const std::uint8_t* fields) override;
-  std::uint8_t SetMediaType(std::uint8_t highestCylinder, std::uint8_t sectors) override;
-  std::string Problem() override;
-  std::string Release() override;
-  std::string Describe() override { return path_; }
+  DriveIdentity Identify() override;
+  MediumState Medium() override;
+  DeviceResult SetGeometry(const MediaGeometry& geometry) override;
+  DeviceResult Read(TrackAddress track, SectorRun run, std::span<std::uint8_t> data) override;
+  DeviceResult Write(TrackAddress track, SectorRun run, std::span<const std::uint8_t> data) override;
+  DeviceResult Verify(TrackAddress track, SectorRun run) override;
+  DeviceResult Format(TrackAddress track, std::span<const AddressField> fields) override;
+  DeviceResult Release() override;
 
   // Whether the kernel takes raw controller commands (asked once).
   bool RawCommands();
 
-protected:
-  std::uint8_t ApplyDeviceParams(const std::uint8_t* block) override;
-
 private:
   enum class Access { Read, Write, Verify };
-  std::uint8_t Transfer(Access access, std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                        std::uint8_t* in, const std::uint8_t* out);
-  // Opens the device (for writing when asked); 0 or a status.
-  std::uint8_t Ready(bool write);
-  // 06h once when the disk was changed since the last look.
-  std::uint8_t CheckChange();
-  // Sets the media for a transfer or format of `sectors` sectors on `cylinder`.
-  std::uint8_t Prepare(std::uint8_t cylinder, unsigned sectors);
-  std::uint8_t Apply(const MediaGeometry& geometry);
-  std::uint8_t StatusForError(int error, bool writing);
+  DeviceResult Transfer(Access access, TrackAddress track, SectorRun run, std::uint8_t* in, const std::uint8_t* out);
+  std::uint8_t Type();
+  std::string Problem();
+  // Opens the device (for writing when asked).
+  DeviceResult Ready(bool write);
+  // MediumChanged once when the disk was changed since the last look.
+  DeviceResult CheckChange();
+  // Puts the geometry asked for in force, again after a disk change.
+  DeviceResult Apply();
+  // Sectors per track and heads of the layout in force.
+  DeviceResult Layout(unsigned& sectors, unsigned& heads);
+  DeviceResult ForError(int error, bool writing);
   // A transfer that stopped at byte `end` of the device.
-  std::uint8_t StatusForShortTransfer(long long end, bool writing);
-  std::uint8_t RawFormat(std::uint8_t head, std::uint8_t cylinder, std::uint8_t sectors, const std::uint8_t* fields);
+  DeviceResult ForShortTransfer(long long end, bool writing);
+  DeviceResult RawFormat(TrackAddress track, std::span<const AddressField> fields);
   void CloseDevice();
 
   std::string path_;
@@ -77,10 +66,9 @@ private:
   bool writable_ = false;
   std::optional<std::uint8_t> type_;
   std::optional<int> generation_;
-  std::optional<MediaGeometry> media_;      // announced by a media call
-  std::optional<MediaGeometry> geometry_;   // in force through FDSETPRM
-  std::optional<floppy_struct> applied_;
-  bool parametersSet_ = false;
+  std::optional<MediaGeometry> geometry_;  // asked for
+  bool applied_ = false;                   // geometry_ is in force through FDSETPRM
+  bool parametersSet_ = false;             // FDSETPRM was used: FDCLRPRM on release
   std::optional<bool> raw_;
   unsigned unit_ = 0;  // controller unit of the device
 };

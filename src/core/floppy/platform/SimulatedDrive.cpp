@@ -1,36 +1,25 @@
 #include "floppy/platform/SimulatedDrive.h"
 
-#include <algorithm>
+#include "image/BootSectorLayout.h"
+
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvx {
 
 namespace {
-constexpr std::uint8_t kAddressMarkNotFound = 0x02;
-constexpr std::uint8_t kWriteProtected = 0x03;
-constexpr std::uint8_t kSectorNotFound = 0x04;
-constexpr std::uint8_t kDiskChanged = 0x06;
-constexpr std::uint8_t kSeekFailed = 0x40;
-constexpr std::uint8_t kNoDisk = 0x80;
-constexpr std::uint32_t kSector = SimulatedMedium::kSectorBytes;
+constexpr std::uint32_t kSector = boot::kSectorBytes;
 
-// Keeps the DOS mark for the BIOS-style call made on behalf of a DOS call.
-class DosMark {
-public:
-  explicit DosMark(bool& flag) : flag_(flag) { flag_ = true; }
-  ~DosMark() { flag_ = false; }
-
-private:
-  bool& flag_;
-};
+long long Nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
 }  // namespace
 
-SimulatedDrive::SimulatedDrive(RealModeMemory& memory, std::uint8_t type, std::string mediumPath)
-    : DriveUnit(memory), type_(type), path_(std::move(mediumPath)) {}
+SimulatedDrive::SimulatedDrive(std::uint8_t type, std::string mediumPath) : type_(type), path_(std::move(mediumPath)) {}
 
-SimulatedDrive::SimulatedDrive(RealModeMemory& memory, std::uint8_t type, std::shared_ptr<SimulatedMedium> medium)
-    : DriveUnit(memory), type_(type), medium_(std::move(medium)), loaded_(true) {}
+SimulatedDrive::SimulatedDrive(std::uint8_t type, std::shared_ptr<SimulatedMedium> medium)
+    : type_(type), medium_(std::move(medium)) {}
 
 std::uint8_t SimulatedDrive::SectorReach() const {
   switch (type_) {
@@ -38,200 +27,206 @@ std::uint8_t SimulatedDrive::SectorReach() const {
     case 3: return 10;
     case 2: return 18;
     case 4: return 21;
-    default: return SimulatedMedium::kMaxSectors;
+    default: return kMaxTrackSectors;
   }
 }
 
 void SimulatedDrive::Insert(std::shared_ptr<SimulatedMedium> medium) {
   medium_ = std::move(medium);
-  loaded_ = true;
   changePending_ = true;
 }
 
-void SimulatedDrive::InjectFault(std::uint8_t cylinder, std::uint8_t head, std::uint8_t r, std::uint8_t status,
-                                 int times) {
-  faults_[{cylinder, head, r}] = {status, times};
+void SimulatedDrive::InjectFault(TrackAddress track, std::uint8_t r, DeviceStatus status, int times) {
+  if (medium_) medium_->faults.push_back({track, r, status, times});
 }
 
-void SimulatedDrive::FailNext(std::uint8_t status, int times) {
+void SimulatedDrive::FailNext(DeviceStatus status, int times) {
   failStatus_ = status;
   failTimes_ = times;
 }
 
-std::uint8_t SimulatedDrive::Record(SimulatedCall call) {
-  call.dos = dos_;
-  call.vector = memory_.vector1E;
-  call.table = memory_.TableInForce();
-  const std::uint8_t status = call.status;
+DeviceResult SimulatedDrive::Record(SimulatedCall call, DeviceResult result, Change change) {
+  if (const DeviceResult stored = Store(change, call.track); !stored.ok() && result.ok()) result = stored;
+  call.geometry = geometry_;
+  call.status = result.status;
   calls.push_back(std::move(call));
-  return status;
+  return result;
 }
 
-std::uint8_t SimulatedDrive::Reach(SimulatedMedium*& medium) {
+std::optional<SimulatedDrive::FileStamp> SimulatedDrive::StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileStamp{st.st_dev, st.st_ino, st.st_size, Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim)};
+}
+
+void SimulatedDrive::Look() {
+  if (path_.empty()) return;
+  const std::optional<FileStamp> stamp = StampOf(path_);
+  if (!stamp) {
+    medium_.reset();
+    stamp_.reset();
+    loadError_ = errno == ENOENT ? "" : path_ + ": " + std::strerror(errno);
+    return;
+  }
+  if (stamp_ == stamp) return;
+  stamp_ = stamp;
+  loadError_.clear();
+  auto loaded = std::make_shared<SimulatedMedium>();
+  if (loaded->Load(path_, loadError_)) medium_ = std::move(loaded);
+  else medium_.reset();
+}
+
+DeviceResult SimulatedDrive::Store(Change change, TrackAddress track) {
+  if (change == Change::None || path_.empty() || !medium_) return {};
+  const int error = change == Change::Track ? medium_->SaveTrack(path_, track) : medium_->Save(path_, false);
+  if (error) return {DeviceStatus::HostError, error};
+  unsynced_ = true;
+  stamp_ = StampOf(path_);
+  return {};
+}
+
+bool SimulatedDrive::Present() const { return medium_ && !medium_->ejected; }
+
+bool SimulatedDrive::SwappedSinceLastAccess() const {
+  return lastSerial_ && *lastSerial_ != (Present() ? medium_->serial : 0);
+}
+
+DeviceResult SimulatedDrive::Reach(SimulatedMedium*& medium) {
   medium = nullptr;
-  if (!loaded_ && !path_.empty()) {
-    loaded_ = true;
-    loadError_.clear();
-    std::error_code ec;
-    if (std::filesystem::exists(path_, ec)) {
-      auto loadedMedium = std::make_shared<SimulatedMedium>();
-      if (loadedMedium->Load(path_, loadError_)) medium_ = std::move(loadedMedium);
-    }
-    const std::uint32_t serial = medium_ ? medium_->serial : 0;
-    if (lastSerial_ && *lastSerial_ != serial) changePending_ = true;
-    lastSerial_ = serial;
+  Look();
+  const bool present = Present();
+  if (SwappedSinceLastAccess()) changePending_ = true;
+  lastSerial_ = present ? medium_->serial : 0;
+  if (present && medium_->changeLine) {
+    medium_->changeLine = false;
+    changePending_ = true;
+    if (const DeviceResult stored = Store(Change::Medium); !stored.ok()) return stored;
   }
   if (failTimes_ > 0) {
     --failTimes_;
     return failStatus_;
   }
-  if (!medium_) return kNoDisk;
+  if (!present) return DeviceStatus::NoMedium;
   if (changePending_) {
     changePending_ = false;
-    return kDiskChanged;
+    return DeviceStatus::MediumChanged;
   }
   medium = medium_.get();
-  return 0;
+  return DeviceStatus::Ok;
 }
 
-std::uint8_t SimulatedDrive::TakeFault(std::uint8_t cylinder, std::uint8_t head, std::uint8_t r) {
-  auto it = faults_.find({cylinder, head, r});
-  if (it == faults_.end() || it->second.second == 0) return 0;
-  if (it->second.second > 0) --it->second.second;
-  return it->second.first;
+DriveIdentity SimulatedDrive::Identify() {
+  DriveIdentity identity{type_, std::string("virtual ") + DriveTypeName(type_) + " drive", ""};
+  if (path_.empty()) {
+    identity.description += ", medium in memory";
+    return identity;
+  }
+  Look();
+  identity.description += ", medium " + path_;
+  if (!stamp_ && loadError_.empty()) identity.description += " (no medium yet: see kavornix-cli sim new)";
+  identity.problem = loadError_;
+  return identity;
 }
 
-std::uint8_t SimulatedDrive::Reset() { return Record({"reset", false, 0, 0, 0, 0, {}, {}, {}}); }
+MediumState SimulatedDrive::Medium() {
+  Look();
+  MediumState state;
+  state.present = Present();
+  state.changed = changePending_ || SwappedSinceLastAccess() || (state.present && medium_->changeLine);
+  state.writeProtected = state.present && medium_->writeProtected;
+  return state;
+}
 
-std::uint8_t SimulatedDrive::Transfer(Access access, std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                                      std::uint8_t* in, const std::uint8_t* out) {
+DeviceResult SimulatedDrive::SetGeometry(const MediaGeometry& geometry) {
+  const bool possible = geometry.cylinders > 0 && geometry.cylinders <= CylinderReach() && geometry.heads > 0 &&
+                        geometry.heads <= SimulatedMedium::kHeads && geometry.sectors > 0 &&
+                        geometry.sectors <= SectorReach() && geometry.sectorBytes == kSector;
+  if (possible) geometry_ = geometry;
+  return Record({"geometry", {}, static_cast<std::uint8_t>(geometry.sectors)},
+                possible ? DeviceStatus::Ok : DeviceStatus::NotSupported);
+}
+
+DeviceResult SimulatedDrive::Transfer(Access access, TrackAddress track, SectorRun run, std::uint8_t* in,
+                                      const std::uint8_t* out) {
   static constexpr const char* kNames[] = {"read", "write", "verify"};
-  SimulatedCall call{kNames[static_cast<int>(access)], false, head, cylinder, count, 0, {}, {}, {}};
+  SimulatedCall call{kNames[static_cast<int>(access)], track, run.count};
   SimulatedMedium* medium = nullptr;
-  std::uint8_t status = Reach(medium);
-  if (status == 0 && access == Access::Write && medium->writeProtected) status = kWriteProtected;
-  if (status == 0 && (cylinder >= CylinderReach() || head >= SimulatedMedium::kHeads)) status = kSeekFailed;
-  if (status == 0 && cylinder >= medium->cylinders()) status = kAddressMarkNotFound;
-  if (status == 0) status = TakeFault(cylinder, head, 0);
-  if (status == 0) {
-    SimulatedMedium::Track& track = medium->track(cylinder, head);
-    if (!track.formatted() || track.ids.size() > SectorReach()) status = kAddressMarkNotFound;
-    for (std::uint8_t r = 1; status == 0 && r <= count; ++r) {
-      const int at = track.Find(r);
-      if (at < 0 || track.sizeCode != 2) {
-        status = kSectorNotFound;
-        break;
-      }
-      if ((status = TakeFault(cylinder, head, r)) != 0) break;
-      std::uint8_t* sector = track.data.data() + at * kSector;
-      if (access == Access::Read && in) std::memcpy(in + (r - 1) * kSector, sector, kSector);
+  DeviceResult result = Reach(medium);
+  bool counted = false;  // a fault's count
+  bool written = false;
+  if (result.ok() && access == Access::Write && medium->writeProtected) result = DeviceStatus::WriteProtected;
+  if (result.ok() && (track.cylinder >= CylinderReach() || track.head >= SimulatedMedium::kHeads))
+    result = DeviceStatus::SeekError;
+  if (result.ok() && track.cylinder >= medium->cylinders()) result = DeviceStatus::NoAddressMark;
+  if (result.ok()) result = medium->TakeFault(track, 0, counted);
+  if (result.ok()) {
+    SimulatedMedium::Track& t = medium->track(track);
+    if (!t.formatted() || t.ids.size() > SectorReach()) result = DeviceStatus::NoAddressMark;
+    for (unsigned i = 0; result.ok() && i < run.count; ++i) {
+      const auto r = static_cast<std::uint8_t>(run.first + i);
+      const int at = t.Find(r);
+      if (at < 0 || t.sizeCode != kSizeCode512) result = DeviceStatus::SectorNotFound;
+      else result = medium->TakeFault(track, r, counted);
+      if (!result.ok()) break;
+      std::uint8_t* sector = t.data.data() + at * kSector;
+      if (access == Access::Read) std::memcpy(in + i * kSector, sector, kSector);
       if (access == Access::Write) {
-        std::memcpy(sector, out + (r - 1) * kSector, kSector);
-        dirty_ = true;
+        std::memcpy(sector, out + i * kSector, kSector);
+        written = true;
       }
     }
   }
-  call.status = status;
-  return Record(std::move(call));
+  return Record(std::move(call), result, counted ? Change::Medium : written ? Change::Track : Change::None);
 }
 
-std::uint8_t SimulatedDrive::ReadSectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                                         std::uint8_t* buffer) {
-  return Transfer(Access::Read, head, cylinder, count, buffer, nullptr);
+DeviceResult SimulatedDrive::Read(TrackAddress track, SectorRun run, std::span<std::uint8_t> data) {
+  if (data.size() < std::size_t{run.count} * kSector) return {DeviceStatus::NotSupported};
+  return Transfer(Access::Read, track, run, data.data(), nullptr);
 }
 
-std::uint8_t SimulatedDrive::WriteSectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count,
-                                          const std::uint8_t* buffer) {
-  return Transfer(Access::Write, head, cylinder, count, nullptr, buffer);
+DeviceResult SimulatedDrive::Write(TrackAddress track, SectorRun run, std::span<const std::uint8_t> data) {
+  if (data.size() < std::size_t{run.count} * kSector) return {DeviceStatus::NotSupported};
+  return Transfer(Access::Write, track, run, nullptr, data.data());
 }
 
-std::uint8_t SimulatedDrive::VerifySectors(std::uint8_t head, std::uint8_t cylinder, std::uint8_t count) {
-  return Transfer(Access::Verify, head, cylinder, count, nullptr, nullptr);
+DeviceResult SimulatedDrive::Verify(TrackAddress track, SectorRun run) {
+  return Transfer(Access::Verify, track, run, nullptr, nullptr);
 }
 
-std::uint8_t SimulatedDrive::FormatTrack(std::uint8_t head, std::uint8_t cylinder, std::uint8_t sectors,
-                                         const std::uint8_t* fields) {
-  SimulatedCall call{"format", false, head, cylinder, sectors, 0, {}, {}, {}};
-  for (std::uint8_t i = 0; i < sectors; ++i) call.fields.push_back(fields[4 * i + 2]);
+DeviceResult SimulatedDrive::Format(TrackAddress track, std::span<const AddressField> fields) {
+  SimulatedCall call{"format", track, static_cast<std::uint8_t>(fields.size())};
+  for (const AddressField& field : fields) call.fields.push_back(field.sector);
   SimulatedMedium* medium = nullptr;
-  std::uint8_t status = Reach(medium);
-  if (status == 0 && medium->writeProtected) status = kWriteProtected;
-  if (status == 0 && (cylinder >= CylinderReach() || cylinder >= medium->cylinders() ||
-                      head >= SimulatedMedium::kHeads))
-    status = kSeekFailed;
-  if (status == 0 && (sectors == 0 || sectors > SectorReach())) status = kSectorNotFound;
-  if (status == 0) status = TakeFault(cylinder, head, 0);
-  if (status == 0) {
-    medium->FormatTrack(cylinder, head, call.fields, fields[3]);
-    dirty_ = true;
+  DeviceResult result = Reach(medium);
+  bool counted = false;
+  if (result.ok() && medium->writeProtected) result = DeviceStatus::WriteProtected;
+  if (result.ok() && (track.cylinder >= CylinderReach() || track.cylinder >= medium->cylinders() ||
+                      track.head >= SimulatedMedium::kHeads))
+    result = DeviceStatus::SeekError;
+  if (result.ok() && (fields.empty() || fields.size() > SectorReach())) result = DeviceStatus::SectorNotFound;
+  if (result.ok()) result = medium->TakeFault(track, 0, counted);
+  Change change = counted ? Change::Medium : Change::None;
+  if (result.ok()) {
+    // With as many sectors as before, the track keeps its place in the file.
+    const bool sameSize = medium->track(track).ids.size() == fields.size();
+    medium->FormatTrack(track, call.fields, fields[0].sizeCode);
+    if (change == Change::None) change = sameSize ? Change::Track : Change::Medium;
   }
-  call.status = status;
-  return Record(std::move(call));
+  return Record(std::move(call), result, change);
 }
 
-std::uint8_t SimulatedDrive::SetMediaType(std::uint8_t highestCylinder, std::uint8_t sectors) {
-  SimulatedMedium* medium = nullptr;
-  std::uint8_t status = Reach(medium);
-  if (status == 0 && (highestCylinder >= CylinderReach() || sectors > SectorReach())) status = 0x0C;
-  return Record({"media", false, 0, highestCylinder, sectors, status, {}, {}, {}});
-}
-
-std::uint8_t SimulatedDrive::ApplyDeviceParams(const std::uint8_t* block) {
-  return Record({"params", true, 0, 0, block[devparams::kSpecial], 0, {}, {}, {}});
-}
-
-DosResult SimulatedDrive::ReadTrack(const IoctlTrackBlock& block) {
-  DosMark mark(dos_);
-  return DriveUnit::ReadTrack(block);
-}
-
-DosResult SimulatedDrive::WriteTrack(const IoctlTrackBlock& block) {
-  DosMark mark(dos_);
-  return DriveUnit::WriteTrack(block);
-}
-
-DosResult SimulatedDrive::VerifyTrack(const IoctlTrackBlock& block) {
-  DosMark mark(dos_);
-  return DriveUnit::VerifyTrack(block);
-}
-
-DosResult SimulatedDrive::FormatTrackDos(const IoctlTrackBlock& block) {
-  DosMark mark(dos_);
-  return DriveUnit::FormatTrackDos(block);
-}
-
-std::string SimulatedDrive::Problem() {
-  if (path_.empty()) return "";
-  SimulatedMedium* medium = nullptr;
-  if (!loaded_) {
-    Reach(medium);
-    if (!loadError_.empty()) {
-      std::string why = loadError_;
-      loaded_ = false;  // look again next time
-      return why;
-    }
-  }
-  return loadError_;
-}
-
-std::string SimulatedDrive::Release() {
+DeviceResult SimulatedDrive::Release() {
   ++releases;
-  if (path_.empty()) return "";
-  std::string error;
-  if (dirty_ && medium_ && !medium_->Save(path_, error)) error = "the medium was not stored: " + error;
-  dirty_ = false;
-  medium_.reset();
-  loaded_ = false;
-  return error;
-}
-
-std::string SimulatedDrive::Describe() {
-  std::string text = std::string("virtual ") + DriveTypeName(type_) + " drive";
-  if (path_.empty()) return text + ", medium in memory";
-  std::error_code ec;
-  text += ", medium " + path_;
-  if (!std::filesystem::exists(path_, ec)) text += " (no medium yet: see kavornix-cli sim new)";
-  return text;
+  geometry_.reset();
+  if (!unsynced_) return {};
+  unsynced_ = false;
+  // What was stored during the operation, onto the disk.
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {DeviceStatus::HostError, errno};
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  return synced == 0 ? DeviceResult{} : DeviceResult{DeviceStatus::HostError, error};
 }
 
 }  // namespace kvx
