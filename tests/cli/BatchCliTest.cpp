@@ -142,6 +142,16 @@ TEST_F(BatchCli, FloppiesThroughAVirtualDrive) {
   r = run("--yes --from-floppies 1 --drive B: --list-only" + drive);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NE(r.out.find("a.bin            900000"), std::string::npos) << r.out;
+
+  // Each kind of question has its own answer: the floppies are ready, but
+  // an existing image is kept unless its own answer says otherwise.
+  WriteFileBytes(dir / "back/K1.IMA", {'o', 'l', 'd'});
+  r = run("--insert ready --from-floppies 1 --drive B: --to-images " + Q("back/K1") + drive);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(Text(dir / "back/K1.IMA"), "old");
+  r = run("--insert ready --overwrite yes --from-floppies 1 --drive B: --to-images " + Q("back/K1") + drive);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir / "back/K1.IMA"), ReadFileBytes(dir / "out/DISK1.IMA"));
 }
 
 TEST_F(BatchCli, WrongArgumentsGiveExitTwo) {

@@ -266,6 +266,30 @@ TEST_F(DiskCli, TheDiskErrorQuestionIsAnsweredOnATerminal) {
   EXPECT_FALSE(std::filesystem::exists(dir / "abort.ima"));
 }
 
+// "Read this damaged floppy and keep what can be read", scripted: each
+// answer to the disk error question has its option.
+TEST_F(DiskCli, TheDiskErrorQuestionIsAnsweredByItsOption) {
+  ASSERT_EQ(Run("sim new " + Q("m.kvf")).exitCode, 0);
+  Settings("IgnoreRead=0\nAutoRetry=0\n");
+  ASSERT_EQ(Run("sim fault " + Q("m.kvf") + " crc 12/1/5").exitCode, 0);
+  struct Case {
+    const char* option;
+    int exitCode;
+    int asked;  // how often the error was told
+  } cases[] = {{"--disk-error ignore", 0, 1}, {"--disk-error abort", 1, 1}, {"--disk-error retry:2", 1, 3},
+               {"--yes", 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    std::filesystem::remove(dir / "out.ima");
+    const CommandResult r = Run("read-disk A: -o " + Q("out.ima") + SimA("m.kvf") + " " + c.option);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    std::size_t told = 0;
+    for (std::size_t at = 0; (at = r.err.find("Error in reading", at)) != std::string::npos; ++at) ++told;
+    EXPECT_EQ(told, static_cast<std::size_t>(c.asked)) << r.err;
+    EXPECT_EQ(std::filesystem::exists(dir / "out.ima"), c.exitCode == 0);
+  }
+}
+
 TEST_F(DiskCli, RetrySeesWhatWasDoneToTheVirtualFloppyMeanwhile) {
   ASSERT_EQ(Run("new " + Q("disk.ima")).exitCode, 0);
   WriteFileBytes(dir / "f.txt", std::vector<std::uint8_t>(3000, 'f'));

@@ -82,6 +82,7 @@ private slots:
     ProgressRequest request;
     request.kind = ProgressKind::Disk;
     request.caption = "Reading disk";
+    CancelFlag operation(f.ui());
     ProgressBox box(f.ui(), request);
     box.SetLine(ProgressLine::Drive, "Drive A:");
     box.SetLine(ProgressLine::Transfer, "Reading");
@@ -91,7 +92,7 @@ private slots:
     QCOMPARE(f.ui().activeProgress, dialog);
     if (byKey) QTest::keyClick(dialog, Qt::Key_Return);
     else dialog->findChild<QPushButton*>("2")->click();
-    QVERIFY(f.ui().cancelRequested);
+    QVERIFY(operation.IsSet());
     QVERIFY(!f.ui().activeProgress);
     QCOMPARE(f.ui().openProgress, dialog);  // stays until the operation ends
   }
@@ -119,10 +120,12 @@ private slots:
     WindowFixture f;
     bool ran = false;
     QMetaObject::invokeMethod(&f.window(), [&] { ran = true; }, Qt::QueuedConnection);
-    f.ui().cancelRequested = true;
-    f.ui().PumpMessages();
-    QVERIFY(!ran);
-    f.ui().cancelRequested = false;
+    {
+      CancelFlag operation(f.ui());
+      f.ui().RequestCancel();
+      f.ui().PumpMessages();
+      QVERIFY(!ran);
+    }
     f.ui().PumpMessages();
     QVERIFY(ran);
   }

@@ -45,7 +45,7 @@ std::unique_ptr<ProgressView> ScriptedUserInterface::OpenProgress(const Progress
 
 void ScriptedUserInterface::PumpMessages() {
   ++pumps;
-  if (cancelAtPump != 0 && pumps == cancelAtPump) cancelRequested = true;
+  if (cancelAtPump != 0 && pumps == cancelAtPump) RequestCancel();
 }
 
 }  // namespace kvx::test

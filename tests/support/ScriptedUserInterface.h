@@ -10,6 +10,9 @@
 
 namespace kvx::test {
 
+// Which call of the port showed a message.
+enum class Asked { Message, ReplaceInImage, ReplaceHostFile, InsertFloppy, WriteOverDisk, DiskError, Failure, Confirm };
+
 struct ShownMessage {
   std::string text;
   std::string caption;
@@ -17,6 +20,7 @@ struct ShownMessage {
   Icon icon;
   bool systemModal;
   bool fourButtons;  // AskYesAllNoCancel
+  Asked kind = Asked::Message;
 };
 
 struct ProgressRecord {
@@ -32,6 +36,15 @@ public:
   Answer Message(const std::string& text, const std::string& caption, Buttons buttons,
                  Icon icon, bool systemModal) override;
   Answer AskYesAllNoCancel(const std::string& text, const std::string& caption) override;
+  Answer AskReplaceInImage(const ReplaceQuestion& q) override { return Typed(Asked::ReplaceInImage, [&] { return UserInterface::AskReplaceInImage(q); }); }
+  Answer AskReplaceHostFile(const ReplaceQuestion& q) override { return Typed(Asked::ReplaceHostFile, [&] { return UserInterface::AskReplaceHostFile(q); }); }
+  Answer AskInsertFloppy(const FloppyQuestion& q) override { return Typed(Asked::InsertFloppy, [&] { return UserInterface::AskInsertFloppy(q); }); }
+  Answer AskWriteOverDisk(const FloppyQuestion& q) override { return Typed(Asked::WriteOverDisk, [&] { return UserInterface::AskWriteOverDisk(q); }); }
+  Answer AskDiskError(const DiskErrorQuestion& q) override { return Typed(Asked::DiskError, [&] { return UserInterface::AskDiskError(q); }); }
+  Answer ReportFailure(const FailureNotice& f) override { return Typed(Asked::Failure, [&] { return UserInterface::ReportFailure(f); }); }
+  Answer Confirm(const std::string& text, const std::string& caption, Icon icon) override {
+    return Typed(Asked::Confirm, [&] { return UserInterface::Confirm(text, caption, icon); });
+  }
   void Beep() override { ++beeps; }
   std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override;
   void PumpMessages() override;
@@ -48,11 +61,18 @@ public:
   int pumps = 0;
   int busyDepth = 0;
   int busyEntries = 0;
-  // Sets cancelRequested at this pump call (1-based); 0 never.
+  // Asks the running operation to stop at this pump call (1-based); 0 never.
   int cancelAtPump = 0;
 
 private:
   Answer Next();
+  // Runs the port's own way of asking and marks the message it showed.
+  template <class Ask>
+  Answer Typed(Asked kind, Ask ask) {
+    const Answer answer = ask();
+    if (!messages.empty()) messages.back().kind = kind;
+    return answer;
+  }
 };
 
 }  // namespace kvx::test

@@ -53,11 +53,20 @@ DiskErrorMessage DiskErrorText(DiskStatus s, TrackAddress track, std::size_t cap
   return message;
 }
 
-Answer DiskErrorBox(UserInterface& ui, TrackAddress track, DiskStatus status, std::optional<SoundEvent> running) {
+Answer DiskErrorBox(UserInterface& ui, int drive, TrackAddress track, DiskStatus status,
+                    std::optional<SoundEvent> running) {
   const DiskErrorMessage message = DiskErrorText(status, track);
   if (running) ui.NotifyEvent(*running, UserInterface::EventCall::Stop);
   ui.Beep();
-  const Answer answer = ui.Message(message.text, "", message.buttons, message.icon);
+  DiskErrorQuestion question;
+  question.text = message.text;
+  question.icon = message.icon;
+  question.buttons = message.buttons;
+  question.drive = drive;
+  question.status = status;
+  question.cylinder = track.cylinder;
+  question.head = track.head;
+  const Answer answer = ui.AskDiskError(question);
   if (running) ui.NotifyEvent(*running, UserInterface::EventCall::Start);
   switch (answer) {
     case Answer::Retry: return Answer::Retry;
@@ -70,8 +79,13 @@ bool ReadBootSectorAsking(UserInterface& ui, ParameterBlock& block, DriveContext
   for (;;) {
     if (context.ReadBootSector(status, block)) return true;
     if (status != status::kNoDisk) return false;
-    if (ui.Message(LoadText(kTxtNoFloppyInDrive), "", Buttons::RetryCancel, Icon::Error) != Answer::Retry)
-      return false;
+    DiskErrorQuestion question;
+    question.text = LoadText(kTxtNoFloppyInDrive);
+    question.icon = Icon::Error;
+    question.buttons = Buttons::RetryCancel;
+    question.drive = context.drive();
+    question.status = status;
+    if (ui.AskDiskError(question) != Answer::Retry) return false;
   }
 }
 

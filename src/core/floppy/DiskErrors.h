@@ -25,9 +25,11 @@ struct DiskErrorMessage {
 // bytes; the status text is cut to the room left.
 DiskErrorMessage DiskErrorText(DiskStatus status, TrackAddress track, std::size_t capacity = 254);
 
-// Shows the message with an error beep; the running notification (if any)
-// is stopped while it is up. Cancel counts as Abort.
-Answer DiskErrorBox(UserInterface& ui, TrackAddress track, DiskStatus status, std::optional<SoundEvent> running);
+// Asks the disk error question for a status on a track of a drive, with an
+// error beep; the running notification (if any) is stopped while it is up.
+// Cancel counts as Abort.
+Answer DiskErrorBox(UserInterface& ui, int drive, TrackAddress track, DiskStatus status,
+                    std::optional<SoundEvent> running);
 
 // Reads the boot sector; while there is no floppy, asks to Retry or Cancel.
 // `status` holds the last attempt's status.

@@ -26,7 +26,7 @@ bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, Tracks
     return false;
   }
   DriveContext context(system);
-  ui.cancelRequested = false;
+  CancelFlag cancel(ui);
   context.Open(drive);
 
   ParameterBlock disk;
@@ -60,15 +60,15 @@ bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, Tracks
     progress.SetLine(ProgressLine::Transfer, kTxtReading);
     ui.NotifyEvent(SoundEvent::ReadFlop, UserInterface::EventCall::Start);
     std::uint32_t pos = 0;
-    for (std::uint32_t c = 0; c < cylinders && !ui.cancelRequested; ++c) {
-      for (std::uint32_t h = 0; h < heads && !ui.cancelRequested; ++h) {
+    for (std::uint32_t c = 0; c < cylinders && !cancel.IsSet(); ++c) {
+      for (std::uint32_t h = 0; h < heads && !cancel.IsSet(); ++h) {
         progress.Track(c, h, cylinders, heads);
         if (readMode == Tracks::All || image.RangeInUse(pos, trackBytes)) {
           const TrackAddress track{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h)};
           while (!context.ReadTrack(status, buffer.data(), static_cast<std::uint8_t>(sectors), track)) {
-            const Answer answer = DiskErrorBox(ui, track, status, SoundEvent::ReadFlop);
+            const Answer answer = DiskErrorBox(ui, drive, track, status, SoundEvent::ReadFlop);
             if (answer == Answer::Retry) continue;
-            if (answer == Answer::Abort) ui.cancelRequested = true;
+            if (answer == Answer::Abort) cancel.Set();
             break;
           }
         } else {
@@ -76,7 +76,7 @@ bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, Tracks
         }
         ui.PumpMessages();
         // No room for the image: nothing more can be kept.
-        if (!image.WriteBytes(pos, trackBytes, buffer.data())) ui.cancelRequested = true;
+        if (!image.WriteBytes(pos, trackBytes, buffer.data())) cancel.Set();
         if (!hookCalled && image.SystemAreaStored(pos + trackBytes)) {
           image.fileSystemReady = true;
           callHook();
@@ -85,7 +85,7 @@ bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, Tracks
       }
     }
   }
-  if (ui.cancelRequested) {
+  if (cancel.IsSet()) {
     image.Clear();
     if (refreshView) refreshView();
   } else {
@@ -96,7 +96,7 @@ bool ReadDisk(UserInterface& ui, DriveSystem& system, std::uint8_t drive, Tracks
   ui.NotifyEvent(SoundEvent::ReadFlop, UserInterface::EventCall::Stop);
   ui.NotifyEvent(SoundEvent::EndReadFlop, UserInterface::EventCall::Done);
   if (const std::string problem = context.Close(); !problem.empty()) ui.Message(problem, "", Buttons::Ok, Icon::Warning);
-  return !ui.cancelRequested;
+  return !cancel.IsSet();
 }
 
 }  // namespace kvx

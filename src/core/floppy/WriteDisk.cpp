@@ -33,7 +33,7 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
     ui.Message(problem, "", Buttons::Ok, Icon::Error);
     return false;
   }
-  ui.cancelRequested = false;
+  CancelFlag cancel(ui);
   const std::uint16_t fit = ClassifyImageFormat(system, drive, imageBlock);
   if (!(fit == kFitStandard || (fit == kFitNonStandard && !system.settings.onlyStdFmt))) {
     ui.Message(LoadText(fit == kFitNonStandard ? kTxtFormatDiffersFromStandard : kTxtFormatNotSupportedByDrive), "",
@@ -58,10 +58,13 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
       return false;
     }
     bool empty = true;
-    if (read && request.diskCheck && context.CheckDiskEmpty(status, empty) && !empty &&
-        ui.Message(LoadText(kTxtDiskNotEmptyContinue), LoadText(kTxtConfirmOperation), Buttons::YesNo,
-                   Icon::Question) != Answer::Yes)
-      return false;
+    if (read && request.diskCheck && context.CheckDiskEmpty(status, empty) && !empty) {
+      FloppyQuestion question;
+      question.text = LoadText(kTxtDiskNotEmptyContinue);
+      question.caption = LoadText(kTxtConfirmOperation);
+      question.drive = drive;
+      if (ui.AskWriteOverDisk(question) != Answer::Yes) return false;
+    }
   }
   if (!SetMediaType(context, status, imageBlock)) {
     ui.Message(LoadText(kTxtFormatNotSupportedByDrive), "", Buttons::Ok, Icon::None);
@@ -92,9 +95,9 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
     auto step = [&](TrackAddress track, auto operation) {
       for (;;) {
         if (operation(status)) return lastOk = true;
-        const Answer answer = DiskErrorBox(ui, track, status, running);
+        const Answer answer = DiskErrorBox(ui, drive, track, status, running);
         if (answer == Answer::Retry) continue;
-        if (answer == Answer::Abort) ui.cancelRequested = true;
+        if (answer == Answer::Abort) cancel.Set();
         return lastOk = false;
       }
     };
@@ -107,12 +110,12 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
       if (format) {
         step(track, [&](DiskStatus& s) { return context.FormatTrack(s, count, track); });
         ui.PumpMessages();
-        if (ui.cancelRequested) return false;
+        if (cancel.IsSet()) return false;
       }
       if (wanted(request.writeMode, used)) {
         step(track, [&](DiskStatus& s) { return context.WriteTrack(s, buffer.get(), count, track); });
         ui.PumpMessages();
-        if (ui.cancelRequested) return false;
+        if (cancel.IsSet()) return false;
       }
       // Used tracks of cylinders 0 and 1 (the system area among them) are always checked.
       if (wanted(request.checkMode, used) || (track.cylinder <= 1 && used)) {
@@ -123,8 +126,8 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
       return true;
     };
     std::uint32_t pos = 0;
-    for (std::uint32_t c = 0; c < cylinders && !ui.cancelRequested; ++c) {
-      for (std::uint32_t h = 0; h < heads && !ui.cancelRequested; ++h, pos += trackBytes) {
+    for (std::uint32_t c = 0; c < cylinders && !cancel.IsSet(); ++c) {
+      for (std::uint32_t h = 0; h < heads && !cancel.IsSet(); ++h, pos += trackBytes) {
         progress.Track(c, h, cylinders, heads);
         const bool goOn = process({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(h)}, pos);
         if (!lastOk && request.identical) *request.identical = false;
@@ -139,7 +142,7 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
     ui.Message(problem, "", Buttons::Ok, Icon::Error);
     return false;
   }
-  return !ui.cancelRequested;
+  return !cancel.IsSet();
 }
 
 }  // namespace kvx

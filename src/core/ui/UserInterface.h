@@ -138,9 +138,6 @@ public:
   // Whether the running operation was asked to stop.
   bool CancelRequested() const;
 
-  // Set when the person cancels a disk operation; disk loops test it.
-  bool cancelRequested = false;
-
 private:
   friend class CancelFlag;
   CancelFlag* activeCancel_ = nullptr;
@@ -168,11 +165,9 @@ private:
 
 inline void UserInterface::RequestCancel() {
   if (activeCancel_) activeCancel_->Set();
-  else cancelRequested = true;
 }
 
 inline void UserInterface::RequestCancelAll() {
-  cancelRequested = true;
   for (CancelFlag* f = activeCancel_; f; f = f->outer_) f->Set();
 }
 

@@ -108,7 +108,7 @@ void ProgressDialog::keyPressEvent(QKeyEvent* event) {
 void ProgressDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
 
 void ProgressDialog::Cancel() {
-  ui_.cancelRequested = true;
+  ui_.RequestCancel();
   if (ui_.activeProgress == this) ui_.activeProgress = nullptr;
 }
 

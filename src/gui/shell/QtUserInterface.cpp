@@ -81,7 +81,7 @@ std::unique_ptr<ProgressView> QtUserInterface::OpenProgress(const ProgressReques
 }
 
 void QtUserInterface::PumpMessages() {
-  if (cancelRequested) return;
+  if (CancelRequested()) return;
   QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 

@@ -102,6 +102,7 @@ TEST_F(Batch, ThreeFloppiesToNumberedImagesWithAList) {
     EXPECT_EQ(m.caption, "Batch assistant");
     EXPECT_EQ(m.buttons, Buttons::OkCancel);
     EXPECT_EQ(m.icon, Icon::Information);
+    EXPECT_EQ(m.kind, test::Asked::InsertFloppy);
   }
   ASSERT_EQ(drives.reads.size(), 3u);
   EXPECT_EQ(drives.reads[0].drive, 1);

@@ -37,9 +37,9 @@ TEST(DiskErrorText, MessagesAndButtonsPerStatus) {
 TEST(DiskErrorBox, PausesTheRunningSoundAndCountsCancelAsAbort) {
   ScriptedUserInterface ui;
   ui.answers = {Answer::Cancel, Answer::Retry, Answer::Ignore};
-  EXPECT_EQ(DiskErrorBox(ui, {1, 0}, 0x03, SoundEvent::WriteFlop), Answer::Abort);
-  EXPECT_EQ(DiskErrorBox(ui, {1, 0}, 0x10, SoundEvent::WriteFlop), Answer::Retry);
-  EXPECT_EQ(DiskErrorBox(ui, {1, 0}, 0x10, std::nullopt), Answer::Ignore);
+  EXPECT_EQ(DiskErrorBox(ui, 0, {1, 0}, 0x03, SoundEvent::WriteFlop), Answer::Abort);
+  EXPECT_EQ(DiskErrorBox(ui, 0, {1, 0}, 0x10, SoundEvent::WriteFlop), Answer::Retry);
+  EXPECT_EQ(DiskErrorBox(ui, 0, {1, 0}, 0x10, std::nullopt), Answer::Ignore);
   EXPECT_EQ(ui.beeps, 3);
   ASSERT_EQ(ui.messages.size(), 3u);
   EXPECT_EQ(ui.messages[0].caption, "");

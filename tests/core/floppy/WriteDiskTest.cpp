@@ -176,6 +176,7 @@ TEST_F(WriteDiskTest, ANonEmptyDiskNeedsConsent) {
     EXPECT_EQ(ui.messages[0].text, "Disk is not empty. Do you want to continue?");
     EXPECT_EQ(ui.messages[0].caption, "Confirm operation");
     EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui.messages[0].kind, test::Asked::WriteOverDisk);
     EXPECT_EQ(Calls("write"), answer == Answer::Yes ? 160 : 0);
   }
   // Without the disk check nobody is asked.
@@ -248,7 +249,6 @@ TEST_F(WriteDiskTest, WriteProtectionOffersRetryAndCancel) {
   EXPECT_EQ(ui.messages[0].text, "Diskette is write-protected");
   EXPECT_EQ(ui.messages[0].buttons, Buttons::RetryCancel);
   EXPECT_EQ(Calls("write"), 2);
-  EXPECT_TRUE(ui.cancelRequested);
   ExpectDrivesGivenBack();
 
   // No floppy: the question, Cancel, nothing written.

@@ -164,6 +164,7 @@ TEST_F(Extraction, AllSilencesOnlyItsOwnDirectoryLevel) {
   EXPECT_EQ(ui.messages[0].text, out() + "/a.txt already exist\nReplace existing file");
   EXPECT_EQ(ui.messages[0].caption, "Confirm operation");
   EXPECT_TRUE(ui.messages[0].fourButtons);
+  EXPECT_EQ(ui.messages[0].kind, test::Asked::ReplaceHostFile);
   EXPECT_EQ(ui.messages[1].text, out() + "/sub/c.txt already exist\nReplace existing file");
   EXPECT_EQ(ui.messages[2].text, out() + "/sub/d.txt already exist\nReplace existing file");
   EXPECT_EQ(ReadText(out() + "/a.txt"), "new a");

@@ -89,6 +89,7 @@ TEST_F(Injection, ReplaceQuestionAnswers) {
   EXPECT_EQ(Content(image, test::ListInDiskOrder(image)[0]), "old");
   EXPECT_EQ(run.running, 3u) << "the old size counts as done";
   EXPECT_EQ(ui.messages.back().text, "Do you want replace file same.txt");
+  EXPECT_EQ(ui.messages.back().kind, test::Asked::ReplaceInImage);
   EXPECT_EQ(ui.messages.back().caption, "Inject");
 
   ui.answers = {Answer::Cancel};
