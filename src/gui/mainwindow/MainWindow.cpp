@@ -26,22 +26,11 @@
 #include <QMenuBar>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace kvx::gui {
 
 namespace {
-
-// Upper-cases what is typed into the label box.
-class UpperCaseValidator : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 QFont FontFromSettings(const FontDescription& d) {
   QFont font(Q(d.faceName));
@@ -89,6 +78,10 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   connect(list_, &FileListWidget::openRequested, this, [this] {
     if (idle_) OpenEntry();
   });
+  connect(list_, &FileListWidget::parentRequested, this, [this] {
+    if (idle_) GoToParent();
+  });
+  connect(list_, &FileListWidget::menuRequested, this, &MainWindow::ShowListMenu);
   connect(header_, &HeaderStrip::pressed, this, &MainWindow::OnStripPressed);
   connect(status_, &StatusPanes::pressed, this, &MainWindow::OnStripPressed);
 
@@ -98,8 +91,11 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   ApplyLanguage();
   LayOut();
 
-  // As wide as the toolbar's contents, never wider than the usual default.
-  resize(std::min(640, toolbar_->ContentWidth() + 20), 420);
+  // Where it was last time; else as wide as the toolbar's contents, never
+  // wider than the usual default. Always within the screen.
+  const QByteArray geometry = QByteArray::fromBase64(QByteArray::fromStdString(session_.settings.windowGeometry));
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(std::min(640, toolbar_->ContentWidth() + 20), 420);
+  FitOnScreen(this);
   if (session_.settings.alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   list_->setFocus();
   UpdateTitle();
@@ -192,17 +188,9 @@ void MainWindow::ReadIntlAndMeasure() {
   const ListMeasures& m = list_->measures();
   header_->SetMeasures(m);
   // The list pictures on the window colour and on the selection colour.
-  const qreal ratio = qApp->devicePixelRatio();
-  const QImage strip = DrivesStrip(ratio);
-  QImage rows(strip.width(), strip.height() * 2, QImage::Format_ARGB32_Premultiplied);
-  rows.setDevicePixelRatio(ratio);
-  {
-    QPainter p(&rows);
-    const int width = qRound(strip.width() / ratio);
-    CopyTransparent(p, 0, 0, strip, kTransparentKey, list_->palette().color(QPalette::Base), 0, width);
-    CopyTransparent(p, 0, 16, strip, kTransparentKey, list_->palette().color(QPalette::Highlight), 0, width);
-  }
-  list_->SetPictures(rows);
+  const QPalette& palette = list_->palette();
+  list_->SetPictures(PictureRows(DrivesStrip(qApp->devicePixelRatio()), palette.color(QPalette::Base),
+                                 palette.color(QPalette::Highlight)));
   RefreshView();
   update();
 }
@@ -389,7 +377,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void MainWindow::SaveSettingsNow() { SaveSession(session_, HostSystem(), registration_); }
+void MainWindow::SaveSettingsNow() {
+  session_.settings.windowGeometry = saveGeometry().toBase64().toStdString();
+  SaveSession(session_, HostSystem(), registration_);
+}
 
 void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && ui_.openProgress) {

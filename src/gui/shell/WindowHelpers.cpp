@@ -1,6 +1,7 @@
 #include "shell/WindowHelpers.h"
 
 #include "shell/Languages.h"
+#include "shell/Pictures.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
@@ -9,7 +10,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QStringList>
 #include <QWidget>
 
@@ -66,6 +69,45 @@ void CentreWindow(QWidget* window) {
   const QSize size = window->frameGeometry().size().expandedTo(window->sizeHint());
   const QRect over = parent ? parent->frameGeometry() : area;
   window->move(CentredPosition(over, size, area));
+}
+
+void FitOnScreen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // Before the window is shown its frame is unknown: leave room for a title bar.
+  const int titleBar = window->isVisible() ? window->frameGeometry().height() - window->height()
+                                           : window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const QSize room(area.width(), area.height() - std::max(0, titleBar));
+  const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+  if (size != window->size()) window->resize(size);
+  const QRect frame = window->frameGeometry();
+  QPoint place = frame.topLeft();
+  place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+  place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+  if (place != frame.topLeft()) window->move(place);
+}
+
+QImage PictureRows(const QImage& strip, const QColor& window, const QColor& selection) {
+  const qreal ratio = strip.devicePixelRatio();
+  QImage rows(strip.width(), strip.height() * 2, QImage::Format_ARGB32_Premultiplied);
+  rows.setDevicePixelRatio(ratio);
+  QPainter p(&rows);
+  const int width = qRound(strip.width() / ratio);
+  CopyTransparent(p, 0, 0, strip, kTransparentKey, window, 0, width);
+  CopyTransparent(p, 0, 16, strip, kTransparentKey, selection, 0, width);
+  return rows;
+}
+
+QPixmap StripCell(const QImage& strip, int cell) {
+  const qreal ratio = strip.devicePixelRatio();
+  QImage one(qRound(16 * ratio), qRound(16 * ratio), QImage::Format_ARGB32_Premultiplied);
+  one.setDevicePixelRatio(ratio);
+  one.fill(Qt::transparent);
+  QPainter p(&one);
+  CopyTransparent(p, 0, 0, strip, kTransparentKey, Qt::transparent, cell, 16);
+  p.end();
+  return QPixmap::fromImage(one);
 }
 
 QString FileDialogFilter(int relative) {
