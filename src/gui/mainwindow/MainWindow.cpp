@@ -26,6 +26,7 @@
 #include <QMenuBar>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kvx::gui {
@@ -380,6 +381,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::SaveSettingsNow() {
   session_.settings.windowGeometry = saveGeometry().toBase64().toStdString();
   SaveSession(session_, HostSystem(), registration_);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fittedOnScreen_) return;
+  fittedOnScreen_ = true;
+  // Once shown, the window manager's frame is known: fit again with it.
+  QTimer::singleShot(0, this, [this] { FitOnScreen(this); });
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -118,6 +118,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -208,6 +209,7 @@ private:
   std::map<int, QAction*> accelerators_;
   QAction* exitAction_ = nullptr;
   QIcon normalIcon_;
+  bool fittedOnScreen_ = false;
 };
 
 }  // namespace kvx::gui

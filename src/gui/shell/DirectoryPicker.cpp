@@ -29,10 +29,7 @@ namespace kvx::gui {
 
 namespace {
 
-// Item data of a directory line.
-enum : int { kRoleLevel = Qt::UserRole, kRoleCode };
-// Picture codes (picture cell = code - 5).
-enum : int { kSubdirectory = 10, kAncestor = 11, kCurrent = 12 };
+using Line = DirectoryPicker;
 
 // Whether the picker can go into a directory.
 bool Enterable(const QString& path) {
@@ -49,8 +46,8 @@ public:
     const QPalette& pal = option.palette;
     p->save();
     p->fillRect(option.rect, pal.color(selected ? QPalette::Highlight : QPalette::Base));
-    const int x = option.rect.left() + 4 * (index.data(kRoleLevel).toInt() + 1);
-    const int cell = index.data(kRoleCode).toInt() - 5;
+    const int x = option.rect.left() + 4 * (index.data(Line::kRoleLevel).toInt() + 1);
+    const int cell = index.data(Line::kRoleCode).toInt() - 5;
     const qreal ratio = rows_.devicePixelRatio();
     const QRectF source(16.0 * cell * ratio, selected ? 16 * ratio : 0, 16 * ratio, 16 * ratio);
     const int top = option.rect.top() + (option.rect.height() - 16) / 2;
@@ -66,7 +63,7 @@ public:
   }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const int level = index.data(kRoleLevel).toInt();
+    const int level = index.data(Line::kRoleLevel).toInt();
     return {4 * (level + 1) + 20 + option.fontMetrics.horizontalAdvance(index.data().toString()) + 4,
             std::max(18, option.fontMetrics.height() + 2)};
   }

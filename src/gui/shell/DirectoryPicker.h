@@ -23,6 +23,10 @@ class DirectoryPicker : public QDialog {
   Q_OBJECT
 
 public:
+  // Item data of a directory line, and its picture codes (picture cell = code - 5).
+  enum LineData : int { kRoleLevel = Qt::UserRole, kRoleCode };
+  enum LineCode : int { kSubdirectory = 10, kAncestor = 11, kCurrent = 12 };
+
   // Opens on `start`, or on its nearest ancestor that can be entered (the
   // home directory when none can).
   DirectoryPicker(QtUserInterface& ui, QWidget* owner, const QString& start, bool allowMake);

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 namespace kvx::gui {
 
@@ -75,17 +76,20 @@ void FitOnScreen(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->availableGeometry();
-  // Before the window is shown its frame is unknown: leave room for a title bar.
-  const int titleBar = window->isVisible() ? window->frameGeometry().height() - window->height()
-                                           : window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-  const QSize room(area.width(), area.height() - std::max(0, titleBar));
+  // The frame the window manager adds; before it is known, room for a title bar and borders.
+  QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull()) {
+    const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+  }
+  const QSize room = area.size().shrunkBy(frame);
   const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
   if (size != window->size()) window->resize(size);
-  const QRect frame = window->frameGeometry();
-  QPoint place = frame.topLeft();
-  place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
-  place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
-  if (place != frame.topLeft()) window->move(place);
+  const QSize outer = size.grownBy(frame);
+  QPoint place = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+  place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+  place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+  window->move(place);
 }
 
 QImage PictureRows(const QImage& strip, const QColor& window, const QColor& selection) {
