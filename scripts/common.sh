@@ -7,7 +7,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 # Packages needed to build.
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
 # Packages the tests use as peers and emulator.
-TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth busybox-static cpio)
+TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth openbox xdotool busybox-static cpio)
 
 install_missing() {
   local missing=() p

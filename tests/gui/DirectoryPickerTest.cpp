@@ -131,11 +131,16 @@ private slots:
     TestUserInterface ui;
     DirectoryPicker picker(ui, nullptr, tree / "alpha", true);
     picker.show();
+    QCOMPARE(picker.focusWidget(), static_cast<QWidget*>(picker.directoryList()));
     picker.directoryList()->setCurrentRow(Row(picker, "zeta"));
     QTest::keyClick(picker.directoryList(), Qt::Key_Return);
     QCOMPARE(picker.directory(), tree / "alpha/zeta");
     QVERIFY(picker.isVisible());
     QCOMPARE(picker.result(), 0);
+    // On the line of the directory looked at, Enter chooses it.
+    QTest::keyClick(picker.directoryList(), Qt::Key_Return);
+    QCOMPARE(picker.result(), int(QDialog::Accepted));
+    QCOMPARE(picker.directory(), tree / "alpha/zeta");
   }
 
   void aVanishedDirectoryLeavesTheList() {

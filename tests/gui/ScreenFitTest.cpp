@@ -4,9 +4,16 @@
 #include "GuiSuites.h"
 #include "GuiTestSupport.h"
 
+#include "shell/ConfirmationDialog.h"
+#include "shell/OptionsDialog.h"
+
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using kvx::test::WindowFixture;
+using namespace kvx::gui;
 
 namespace {
 
@@ -39,6 +46,28 @@ private slots:
     const QRect area = f.window().screen()->availableGeometry();
     QTRY_VERIFY2(area.contains(f.window().frameGeometry()),
                  qPrintable(Describe(f.window().frameGeometry()) + " outside " + Describe(area)));
+  }
+
+  // The tall dialogs scroll their controls on a small screen; their buttons stay on it.
+  void theTallDialogsFitTheScreen() {
+    WindowFixture f;
+    f.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+    OptionsDialog options(f.ui(), &f.window(), f.session().settings);
+    ConfirmationDialog confirmation(&f.window(), f.session().settings);
+    for (ScrollingDialog* dialog : std::initializer_list<ScrollingDialog*>{&options, &confirmation}) {
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      const QRect area = dialog->screen()->availableGeometry();
+      QTRY_VERIFY2(area.contains(dialog->frameGeometry()),
+                   qPrintable(Describe(dialog->frameGeometry()) + " outside " + Describe(area)));
+      auto* ok = dialog->findChild<QPushButton*>("1");
+      QVERIFY(area.contains(QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size())));
+      // With room enough, everything shows at once.
+      const bool room = dialog->scrollArea()->widget()->sizeHint().height() < area.height() / 2;
+      if (room) QVERIFY(!dialog->scrollArea()->verticalScrollBar()->isVisible());
+      dialog->hide();
+    }
   }
 };
 

@@ -13,11 +13,13 @@
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 #include "shell/ToolbarControl.h"
+#include "shell/WindowHelpers.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cerrno>
@@ -224,6 +226,31 @@ private slots:
     QVERIFY(!saved.empty());
     WindowFixture g("WindowGeometry=" + saved + "\r\n");
     QCOMPARE(g.window().size(), QSize(520, 333));
+  }
+
+  void imageFiltersTakeBothExtensionsInEitherCase_data() {
+    QTest::addColumn<int>("text");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QStringList>("left");
+    const QStringList images = {"disk.ima", "DISK.IMA", "disk.img", "DISK.IMG"};
+    QTest::newRow("open") << int(kTxtFilterImaListFiles) << images << QStringList{"disk.iso", "notes.txt"};
+    QTest::newRow("save") << int(kTxtFilterImaFiles) << images << QStringList{"disk.kvl", "disk.imz"};
+  }
+  void imageFiltersTakeBothExtensionsInEitherCase() {
+    QFETCH(int, text);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, left);
+    // The first filter of the dialog: "Image file (*.IMA *.ima ...)".
+    const QString first = FileDialogFilter(text).split(";;").first();
+    const QStringList patterns = first.section('(', 1).chopped(1).split(' ');
+    auto matches = [&](const QString& name) {
+      return std::any_of(patterns.begin(), patterns.end(), [&](const QString& p) {
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch();
+      });
+    };
+    for (const QString& name : taken) QVERIFY2(matches(name), qPrintable(first + " " + name));
+    for (const QString& name : left) QVERIFY2(!matches(name), qPrintable(first + " " + name));
+    QVERIFY(FileDialogFilter(kTxtFilterAllFiles).contains("(*)"));
   }
 
   void aMissingImageOnTheCommandLineSaysSo() {

@@ -55,8 +55,9 @@ void LoadToolkitTranslation(const std::string& prefix) {
 
 void MainWindow::BuildMenus() {
   menuBar()->clear();
-  qDeleteAll(mainMenus_);
-  qDeleteAll(titleMenus_);
+  // A menu item may be the caller (Options switching the language): the old
+  // menus go once the event loop is back.
+  for (QMenu* menu : mainMenus_ + titleMenus_) menu->deleteLater();
   mainMenus_.clear();
   titleMenus_.clear();
   menuActions_.clear();

@@ -31,6 +31,9 @@ std::vector<ListEntry> ChosenEntries(const std::vector<ListEntry>& entries) {
   return chosen.empty() ? entries : chosen;
 }
 
+// Where the Inject dialogs open: the last place used, the home directory at first.
+QString StartDirectory(const QString& last) { return last.isEmpty() ? QDir::homePath() : last; }
+
 std::vector<std::string> HostPaths(const QStringList& paths) {
   std::vector<std::string> out;
   for (const QString& path : paths) out.push_back(S(path));
@@ -82,7 +85,7 @@ bool MainWindow::ExtractSelection(bool useMethod, bool showDialog) {
 
 void MainWindow::InjectFiles() {
   if (!RequireOpenImage()) return;
-  const QStringList paths = AskHostFiles(ui_, TextId(kTxtInject), injectDirectory_);
+  const QStringList paths = AskHostFiles(ui_, TextId(kTxtInject), StartDirectory(injectDirectory_));
   if (paths.isEmpty()) return;
   injectDirectory_ = QFileInfo(paths.first()).absolutePath();
   InjectPaths(paths);
@@ -90,7 +93,7 @@ void MainWindow::InjectFiles() {
 
 void MainWindow::InjectDirectory() {
   if (!RequireOpenImage()) return;
-  const QString path = AskHostDirectory(ui_, TextId(kTxtInject), injectDirectory_);
+  const QString path = AskHostDirectory(ui_, TextId(kTxtInject), StartDirectory(injectDirectory_));
   if (path.isEmpty()) return;
   injectDirectory_ = QFileInfo(path).absolutePath();
   InjectPaths({path});

@@ -10,16 +10,15 @@
 
 namespace kvx::gui {
 
-ConfirmationDialog::ConfirmationDialog(QWidget* owner, const Settings& settings) : QDialog(owner) {
+ConfirmationDialog::ConfirmationDialog(QWidget* owner, const Settings& settings) : ScrollingDialog(owner) {
   setObjectName("CONFIRMBOX");
   const DialogTexts* texts = CurrentLanguages().DialogWithFallback("CONFIRMBOX");
   if (texts) setWindowTitle(Q(texts->caption));
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(CheckBoxGroup(this, texts, "group.inject", {2040, 2041, 2049}));
-  layout->addWidget(CheckBoxGroup(this, texts, "group.extract", {2042, 2043, 2044, 2005}));
-  for (int id : {2046, 2047, 2002}) AddCheckBox(this, layout, texts, id);
-  layout->addWidget(DialogButtons(this, texts, kConfirmationHelpTopic));
-  layout->setSizeConstraint(QLayout::SetFixedSize);
+  QWidget* controls = bodyWidget();
+  body()->addWidget(CheckBoxGroup(controls, texts, "group.inject", {2040, 2041, 2049}));
+  body()->addWidget(CheckBoxGroup(controls, texts, "group.extract", {2042, 2043, 2044, 2005}));
+  for (int id : {2046, 2047, 2002}) AddCheckBox(controls, body(), texts, id);
+  SetButtons(DialogButtons(this, texts, kConfirmationHelpTopic));
   SetChecks(this, kConfirmationBindings, settings);
 }
 

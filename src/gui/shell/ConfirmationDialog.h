@@ -4,11 +4,11 @@
 
 #include "shell/Settings.h"
 
-#include <QDialog>
+#include "shell/ScrollingDialog.h"
 
 namespace kvx::gui {
 
-class ConfirmationDialog : public QDialog {
+class ConfirmationDialog : public ScrollingDialog {
   Q_OBJECT
 
 public:

@@ -138,6 +138,7 @@ DirectoryPicker::DirectoryPicker(QtUserInterface& ui, QWidget* owner, const QStr
   current_ = start.isEmpty() ? QDir::homePath() : QDir::cleanPath(QDir::home().absoluteFilePath(start));
   FillDirectories();
   ShowVolumeOf(current_);
+  directoryList_->setFocus();
 }
 
 bool DirectoryPicker::Enter(const QString& path) {
@@ -218,11 +219,13 @@ void DirectoryPicker::MakeDirectory() {
 }
 
 bool DirectoryPicker::eventFilter(QObject* watched, QEvent* event) {
-  // Enter opens the line under the cursor rather than closing the dialog.
+  // Enter opens the line under the cursor; on the current directory's own line it chooses it.
   if (watched == directoryList_ && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      OpenLine(directoryList_->currentRow());
+      const QListWidgetItem* line = directoryList_->currentItem();
+      if (line && line->data(kRoleCode).toInt() == kCurrent) accept();
+      else OpenLine(directoryList_->currentRow());
       return true;
     }
   }

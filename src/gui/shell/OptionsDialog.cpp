@@ -24,22 +24,24 @@ constexpr int kViewerLength = 254;
 }
 
 OptionsDialog::OptionsDialog(QtUserInterface& ui, QWidget* owner, const Settings& settings)
-    : QDialog(owner), viewer_(new QLineEdit(this)), languages_(new QComboBox(this)) {
+    : ScrollingDialog(owner) {
   setObjectName("PREFBOX");
   const DialogTexts* texts = CurrentLanguages().DialogWithFallback("PREFBOX");
   if (texts) setWindowTitle(Q(texts->caption));
 
-  QGroupBox* diskette = CheckBoxGroup(this, texts, "group.diskette", {2000, 2001, 2003, 2006});
-  QGroupBox* image = CheckBoxGroup(this, texts, "group.image", {2009, 2004, 2007});
-  auto* extract = new QGroupBox(DialogText(texts, "group.extract"), this);
+  QWidget* controls = bodyWidget();
+  QGroupBox* diskette = CheckBoxGroup(controls, texts, "group.diskette", {2000, 2001, 2003, 2006});
+  QGroupBox* image = CheckBoxGroup(controls, texts, "group.image", {2009, 2004, 2007});
+  auto* extract = new QGroupBox(DialogText(texts, "group.extract"), controls);
   target_ = new ExtractTargetBox(ui, extract, texts);
   (new QVBoxLayout(extract))->addWidget(target_);
 
+  viewer_ = new QLineEdit(controls);
   viewer_->setObjectName("661");
   viewer_->setMaxLength(kViewerLength);
-  auto* viewerLabel = new QLabel(DialogText(texts, "label.661"), this);
+  auto* viewerLabel = new QLabel(DialogText(texts, "label.661"), controls);
   viewerLabel->setBuddy(viewer_);
-  auto* browse = new QPushButton(DialogText(texts, 662), this);
+  auto* browse = new QPushButton(DialogText(texts, 662), controls);
   browse->setObjectName("662");
   connect(browse, &QPushButton::clicked, this, [this, &ui] {
     const QFileInfo current(viewer_->text().trimmed());
@@ -48,11 +50,12 @@ OptionsDialog::OptionsDialog(QtUserInterface& ui, QWidget* owner, const Settings
     if (!program.isEmpty()) viewer_->setText(program);
   });
 
+  languages_ = new QComboBox(controls);
   languages_->setObjectName("665");
   const Languages& all = CurrentLanguages();
   for (std::size_t i = 0; i < all.Count(); ++i) languages_->addItem(Q(all.At(i).displayName));
   languages_->setCurrentIndex(static_cast<int>(all.Current()));
-  auto* languageLabel = new QLabel(DialogText(texts, "label.665"), this);
+  auto* languageLabel = new QLabel(DialogText(texts, "label.665"), controls);
   languageLabel->setBuddy(languages_);
 
   auto* rows = new QGridLayout;
@@ -63,12 +66,11 @@ OptionsDialog::OptionsDialog(QtUserInterface& ui, QWidget* owner, const Settings
   rows->addWidget(languages_, 1, 1);
   rows->setColumnStretch(1, 1);
 
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(diskette);
-  layout->addWidget(image);
-  layout->addWidget(extract);
-  layout->addLayout(rows);
-  layout->addWidget(DialogButtons(this, texts, kOptionsHelpTopic));
+  body()->addWidget(diskette);
+  body()->addWidget(image);
+  body()->addWidget(extract);
+  body()->addLayout(rows);
+  SetButtons(DialogButtons(this, texts, kOptionsHelpTopic));
 
   target_->Set(settings.pathExtract, settings.methExtr);
   viewer_->setText(Q(settings.defaultViewer));

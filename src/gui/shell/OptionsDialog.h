@@ -5,7 +5,7 @@
 
 #include "shell/Settings.h"
 
-#include <QDialog>
+#include "shell/ScrollingDialog.h"
 
 #include <cstddef>
 
@@ -17,7 +17,7 @@ namespace kvx::gui {
 class ExtractTargetBox;
 class QtUserInterface;
 
-class OptionsDialog : public QDialog {
+class OptionsDialog : public ScrollingDialog {
   Q_OBJECT
 
 public:
@@ -32,9 +32,9 @@ public:
   QComboBox* languageList() const { return languages_; }
 
 private:
-  ExtractTargetBox* target_;
-  QLineEdit* viewer_;
-  QComboBox* languages_;
+  ExtractTargetBox* target_ = nullptr;
+  QLineEdit* viewer_ = nullptr;
+  QComboBox* languages_ = nullptr;
 };
 
 // The help topic of the Options dialog.

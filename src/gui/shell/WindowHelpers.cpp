@@ -85,11 +85,13 @@ void FitOnScreen(QWidget* window) {
   const QSize room = area.size().shrunkBy(frame);
   const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
   if (size != window->size()) window->resize(size);
+  // A window that fits where it is stays there.
+  const QPoint corner = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
   const QSize outer = size.grownBy(frame);
-  QPoint place = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+  QPoint place = corner;
   place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
   place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
-  window->move(place);
+  if (place != corner) window->move(place);
 }
 
 QImage PictureRows(const QImage& strip, const QColor& window, const QColor& selection) {
