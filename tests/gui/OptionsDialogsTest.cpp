@@ -15,6 +15,7 @@
 #include "shell/OptionsDialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
@@ -202,14 +203,14 @@ private slots:
     QVERIFY(f.window().Dispatch(kCmdPreferences));
     QCOMPARE(CurrentLanguages().prefix(), std::string("ENU"));
     QCOMPARE(f.window().fileMenu()->title(), QString("&File"));
-    // Chosen from the open Option menu with the mouse, as a person does: the
-    // menu that runs the dialog is replaced while it is still at work.
+    // Chosen from the Option menu with the keys, as a person does: the menu
+    // that runs the dialog is replaced while it is still at work.
     f.ui().modalHandlers.push_back(choose(1));
     f.window().show();
-    QMenu* option = f.window().mainMenus()[3];
-    option->popup(f.window().mapToGlobal(QPoint(20, 20)));
-    QVERIFY(QTest::qWaitForWindowExposed(option));
-    QTest::mouseClick(option, Qt::LeftButton, {}, option->actionGeometry(f.window().MenuAction(kCmdPreferences)).center());
+    QVERIFY(QTest::qWaitForWindowActive(&f.window()));
+    QTest::keyClick(&f.window(), Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_P);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCOMPARE(CurrentLanguages().prefix(), std::string("FRA"));
     QCOMPARE(f.window().fileMenu()->title(), QString("&Fichier"));

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
@@ -39,8 +40,8 @@ void OpenSample(WindowFixture& f) {
   QVERIFY(f.window().Dispatch(kCmdOpen));
 }
 
-// The commands of the menu opened by a right click at `at` (-1 for a separator).
-QList<int> MenuAt(WindowFixture& f, QPoint at) {
+// The commands of the menu that `open` brings up (-1 for a separator).
+QList<int> MenuOf(const std::function<void()>& open) {
   QList<int> commands;
   QTimer::singleShot(0, [&] {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -48,10 +49,17 @@ QList<int> MenuAt(WindowFixture& f, QPoint at) {
     for (QAction* a : menu->actions()) commands << (a->isSeparator() ? -1 : a->data().toInt());
     menu->close();
   });
-  QWidget* view = f.window().fileList()->viewport();
-  QTest::mousePress(view, Qt::RightButton, {}, at);
-  QTest::mouseRelease(view, Qt::RightButton, {}, at);
+  open();
   return commands;
+}
+
+// The menu of a right click at `at`.
+QList<int> MenuAt(WindowFixture& f, QPoint at) {
+  return MenuOf([&] {
+    QWidget* view = f.window().fileList()->viewport();
+    QTest::mousePress(view, Qt::RightButton, {}, at);
+    QTest::mouseRelease(view, Qt::RightButton, {}, at);
+  });
 }
 
 QPoint Centre(WindowFixture& f, int row) {
@@ -141,6 +149,19 @@ private slots:
     f.window().fileList()->setCurrentRow(0);
     f.window().OpenEntry();
     QCOMPARE(MenuAt(f, Centre(f, 0)), QList<int>({kCmdFileList}));
+  }
+
+  void theMenuKeyOpensTheMenuOfTheCurrentLine() {
+    WindowFixture f;
+    OpenSample(f);
+    f.window().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+    f.window().fileList()->setCurrentRow(1);  // a.txt
+    const QList<int> commands = MenuOf([&] {
+      QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+      QCoreApplication::sendEvent(f.window().fileList()->viewport(), &key);
+    });
+    QCOMPARE(commands, QList<int>({kCmdFileList, -1, kCmdExtract, kCmdDeleteFile}));
   }
 
   void theRightButtonSweepStillSelects() {

@@ -58,10 +58,9 @@ void MainWindow::OpenEntry() {
 }
 
 void MainWindow::GoToParent() {
-  if (!image_.fileSystemReady) return;
-  std::string path;
-  if (!image_.GetCurrentPath(path) || path == "\\") return;
-  if (image_.ChangeDirectory(DirectoryMove::Parent)) RefreshView();
+  // The root has no parent: nothing happens there.
+  if (!image_.fileSystemReady || !image_.ChangeDirectory(DirectoryMove::Parent)) return;
+  RefreshView();
   SyncSelection();
 }
 

@@ -1,5 +1,6 @@
 #include "mainwindow/SelectDialog.h"
 
+#include "shell/DialogButtons.h"
 #include "shell/Languages.h"
 #include "shell/WindowHelpers.h"
 
@@ -31,8 +32,7 @@ SelectDialog::SelectDialog(QWidget* owner, Apply apply) : QDialog(owner), patter
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto button = [&](int id) {
-    auto* b = new QPushButton(DialogText(texts, id), this);
-    b->setObjectName(QString::number(id));
+    QPushButton* b = DialogButton(this, texts, id);
     buttons->addWidget(b);
     return b;
   };

@@ -116,7 +116,7 @@ void MainWindow::CreateDirectory() {
   if (!RequireOpenImage()) return;
   NameDialog dialog(this, "CREATEDIRBOX", kImageDirectoryName, QString());
   if (ui_.RunModal(dialog) != QDialog::Accepted) return;
-  const std::string name = TrimRight(S(dialog.text().trimmed()));
+  const std::string name = S(dialog.text().trimmed());
   if (name.empty()) return;
   const std::uint64_t before = image_.writeCount();
   if (!MakeDirectory(image_, name)) MessageBoxFormat(ui_, kTxtCannotCreateDirectory, 0, Buttons::Ok, Icon::None, name);

@@ -3,19 +3,24 @@
 #include "shell/HelpViewer.h"
 #include "shell/WindowHelpers.h"
 
-#include <QPushButton>
 
 namespace kvx::gui {
 
+QPushButton* DialogButton(QWidget* parent, const DialogTexts* texts, int id) {
+  auto* button = new QPushButton(DialogText(texts, id), parent);
+  button->setObjectName(QString::number(id));
+  return button;
+}
+
 QDialogButtonBox* DialogButtons(QDialog* dialog, const DialogTexts* texts, std::optional<int> helpTopic) {
   auto* buttons = new QDialogButtonBox(dialog);
-  QPushButton* ok = buttons->addButton(DialogText(texts, 1), QDialogButtonBox::AcceptRole);
-  ok->setObjectName("1");
+  QPushButton* ok = DialogButton(buttons, texts, 1);
   ok->setDefault(true);
-  buttons->addButton(DialogText(texts, 2), QDialogButtonBox::RejectRole)->setObjectName("2");
+  buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+  buttons->addButton(DialogButton(buttons, texts, 2), QDialogButtonBox::RejectRole);
   if (helpTopic) {
-    QPushButton* help = buttons->addButton(DialogText(texts, 2073), QDialogButtonBox::HelpRole);
-    help->setObjectName("2073");
+    QPushButton* help = DialogButton(buttons, texts, 2073);
+    buttons->addButton(help, QDialogButtonBox::HelpRole);
     const int topic = *helpTopic;
     QObject::connect(help, &QPushButton::clicked, dialog, [dialog, topic] {
       HelpViewer::Show(dialog->parentWidget() ? dialog->parentWidget() : dialog, topic);

@@ -1,5 +1,6 @@
 #include "shell/DirectoryPicker.h"
 
+#include "shell/DialogButtons.h"
 #include "shell/Languages.h"
 #include "shell/NameDialog.h"
 #include "shell/Pictures.h"
@@ -111,8 +112,7 @@ DirectoryPicker::DirectoryPicker(QtUserInterface& ui, QWidget* owner, const QStr
 
   auto* right = new QVBoxLayout;
   auto button = [&](int id) {
-    auto* b = new QPushButton(DialogText(texts, id), this);
-    b->setObjectName(QString::number(id));
+    QPushButton* b = DialogButton(this, texts, id);
     right->addWidget(b);
     return b;
   };

@@ -1,5 +1,6 @@
 #include "shell/ExtractTargetBox.h"
 
+#include "shell/DialogButtons.h"
 #include "shell/DirectoryPicker.h"
 #include "shell/Languages.h"
 #include "shell/WindowHelpers.h"
@@ -31,8 +32,7 @@ ExtractTargetBox::ExtractTargetBox(QtUserInterface& ui, QWidget* parent, const D
   path_->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
   auto* label = new QLabel(DialogText(texts, "label.610"), this);
   label->setBuddy(path_);
-  auto* browse = new QPushButton(DialogText(texts, 655), this);
-  browse->setObjectName("655");
+  QPushButton* browse = DialogButton(this, texts, 655);
   connect(browse, &QPushButton::clicked, this, [this] {
     QString chosen = Q(path());
     if (PickDirectory(ui_, window(), chosen, true)) path_->setText(chosen);

@@ -41,8 +41,7 @@ OptionsDialog::OptionsDialog(QtUserInterface& ui, QWidget* owner, const Settings
   viewer_->setMaxLength(kViewerLength);
   auto* viewerLabel = new QLabel(DialogText(texts, "label.661"), controls);
   viewerLabel->setBuddy(viewer_);
-  auto* browse = new QPushButton(DialogText(texts, 662), controls);
-  browse->setObjectName("662");
+  QPushButton* browse = DialogButton(controls, texts, 662);
   connect(browse, &QPushButton::clicked, this, [this, &ui] {
     const QFileInfo current(viewer_->text().trimmed());
     const QString start = current.isAbsolute() ? current.path() : QStringLiteral("/usr/bin");
