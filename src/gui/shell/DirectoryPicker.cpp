@@ -89,6 +89,8 @@ DirectoryPicker::DirectoryPicker(QtUserInterface& ui, QWidget* owner, const QStr
   pathLine_->setObjectName("1099");
   pathLine_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   pathLine_->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+  // A long path does not widen the dialog; its tooltip holds it whole.
+  pathLine_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   volumeList_->setObjectName("100");
   directoryList_->setObjectName("101");
   const QImage strip = DrivesStrip(devicePixelRatioF());
@@ -154,6 +156,7 @@ void DirectoryPicker::FillDirectories() {
   while (!Enterable(current_) && current_ != "/") current_ = QFileInfo(current_).path();
   if (!Enterable(current_)) current_ = QDir::homePath();
   pathLine_->setText(current_);
+  pathLine_->setToolTip(current_);
 
   directoryList_->setUpdatesEnabled(false);
   directoryList_->clear();
