@@ -167,7 +167,7 @@ private slots:
   }
 
   void launchingAFileStartsTheViewerWithoutAShell() {
-    WindowFixture f;
+    WindowFixture f("AskExtrLaunch=0\r\n");
     const std::string extract = f.Path("out");
     f.session().settings.pathExtract = extract;
     f.session().settings.defaultViewer = "myviewer --title 'a b'";

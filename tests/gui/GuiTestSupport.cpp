@@ -1,5 +1,6 @@
 #include "GuiTestSupport.h"
 
+#include "image/ImageEdits.h"
 #include "image/ImageStore.h"
 #include "image/NewImage.h"
 #include "imagefile/ImageFile.h"
@@ -8,10 +9,18 @@
 #include "support/ImageBuilder.h"
 #include "support/ScriptedUserInterface.h"
 
+#include "mainwindow/Commands.h"
+
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace kvx::test {
 
@@ -54,12 +63,12 @@ int TestUserInterface::RunModal(QDialog& dialog) {
 
 bool TestUserInterface::StartProgram(const QString& program, const QStringList& arguments) {
   started.push_back(QStringList{program} + arguments);
-  return true;
+  return launchWorks;
 }
 
 bool TestUserInterface::OpenWithDesktop(const QString& path) {
   opened.push_back(path);
-  return true;
+  return launchWorks;
 }
 
 WindowFixture::WindowFixture(const std::string& settingsText, const VirtualDrives& drives) {
@@ -97,6 +106,100 @@ void WriteImageFile(const std::string& path, const std::vector<TestFile>& files,
   builder.Refresh();
   ScriptedUserInterface ui;
   SaveImageFile(ui, path, false, image);
+}
+
+void WriteTreeImage(const std::string& path, const std::vector<std::string>& directories,
+                    const std::vector<TreeFile>& files, const std::string& label) {
+  ImageStore image;
+  CreateEmptyImage(image, 6);
+  ImageBuilder builder(image);
+  std::map<std::string, std::uint16_t> clusters = {{"", 0}};
+  auto split = [](const std::string& p) {
+    const auto slash = p.rfind('/');
+    return slash == std::string::npos ? std::pair<std::string, std::string>{"", p}
+                                      : std::pair<std::string, std::string>{p.substr(0, slash), p.substr(slash + 1)};
+  };
+  for (const std::string& d : directories) {
+    const auto [parent, name] = split(d);
+    clusters[d] = builder.AddDirectory(clusters.at(parent), name);
+  }
+  for (const TreeFile& f : files) {
+    const auto [parent, name] = split(f.path);
+    builder.AddFile(clusters.at(parent), name, f.content);
+  }
+  builder.Refresh();
+  // The label as checkers expect it, in the boot sector too.
+  if (!label.empty()) SetVolumeLabel(image, label);
+  ScriptedUserInterface ui;
+  SaveImageFile(ui, path, false, image);
+}
+
+bool SaveAs(WindowFixture& f, const std::string& path) {
+  f.ui().fileNames.push_back(QString::fromStdString(path));
+  return f.window().Dispatch(gui::kCmdSaveAs) && !f.window().modified();
+}
+
+bool PeersInstalled() { return HaveProgram("fsck.fat") && HaveProgram("mdir") && HaveProgram("mcopy"); }
+
+std::string FsckProblems(const std::string& image) {
+  // fsck.fat reads the whole declared disk: a cut image is checked as a padded copy.
+  const auto bytes = ReadFileBytes(image);
+  if (bytes.size() < 512) return image + " is too short";
+  const std::uintmax_t declared = (bytes[0x0B] | bytes[0x0C] << 8) * std::uintmax_t(bytes[0x13] | bytes[0x14] << 8);
+  TempDir scratch;
+  std::string checked = image;
+  if (bytes.size() < declared) {
+    checked = scratch / "padded.ima";
+    std::filesystem::copy_file(image, checked);
+    std::filesystem::resize_file(checked, declared);
+  }
+  const CommandResult r = RunCommand("fsck.fat -n " + ShellQuote(checked));
+  return r.exitCode == 0 ? std::string() : r.out + r.err;
+}
+
+std::set<std::string> ImagePaths(const std::string& image) {
+  std::set<std::string> paths;
+  std::istringstream lines(RunCommand("mdir -/ -b -i " + ShellQuote(image) + " ::/").out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("::/", 0) == 0) paths.insert(line.substr(3));
+  return paths;
+}
+
+std::string ImageFileText(const std::string& image, const std::string& path) {
+  return RunCommand("mcopy -n -i " + ShellQuote(image) + " " + ShellQuote("::/" + path) + " -").out;
+}
+
+std::string ImageLabel(const std::string& image) {
+  const std::string out = RunCommand("mlabel -s -i " + ShellQuote(image) + " ::").out;
+  const std::string lead = " Volume label is ";
+  const auto at = out.find(lead);
+  if (at == std::string::npos) return {};
+  std::string label = out.substr(at + lead.size());
+  while (!label.empty() && (label.back() == '\n' || label.back() == ' ')) label.pop_back();
+  return label;
+}
+
+std::function<int(QDialog&)> Press(int id) {
+  return [id](QDialog& dialog) {
+    auto* button = dialog.findChild<QAbstractButton*>(QString::number(id));
+    if (!button) return int(QDialog::Rejected);
+    dialog.setResult(QDialog::Rejected);
+    button->click();
+    return dialog.result();
+  };
+}
+
+std::function<int(QDialog&)> ChooseFiles(const QStringList& paths) {
+  return [paths](QDialog& dialog) {
+    auto* files = qobject_cast<QFileDialog*>(&dialog);
+    if (!files || paths.isEmpty()) return int(QDialog::Rejected);
+    files->setDirectory(QFileInfo(paths.first()).absolutePath());
+    QStringList names;
+    for (const QString& p : paths) names << '"' + QFileInfo(p).fileName() + '"';
+    files->findChild<QLineEdit*>("fileNameEdit")->setText(paths.size() == 1 ? QFileInfo(paths.first()).fileName()
+                                                                             : names.join(' '));
+    return int(QDialog::Accepted);
+  };
 }
 
 std::function<int(QDialog&)> ChooseButton(int id) {

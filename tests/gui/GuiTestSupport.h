@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ public:
   std::vector<QString> modalDialogs;
   std::vector<QStringList> started;  // program then arguments
   std::vector<QString> opened;
+  bool launchWorks = true;  // what starting a program or opening a file answers
 };
 
 // The drives of the window under test, written as DriveA and DriveB into its
@@ -84,6 +86,33 @@ struct TestFile {
 // Writes a 1.44 MB image file holding these root files and, when given, a directory.
 void WriteImageFile(const std::string& path, const std::vector<TestFile>& files,
                     const std::string& directory = "", const std::string& label = "");
+
+// An image holding directories (made in the order given) and files, paths
+// such as "SUB/DEEP/C.TXT" with '/' between the 8.3 names.
+struct TreeFile {
+  std::string path;
+  std::string content;
+};
+void WriteTreeImage(const std::string& path, const std::vector<std::string>& directories,
+                    const std::vector<TreeFile>& files, const std::string& label = "");
+
+// Saves the window's image under `path` with Save as.
+bool SaveAs(WindowFixture& f, const std::string& path);
+
+// What the peers make of an image file: fsck.fat -n finds it clean (the
+// report when not), mdir lists these paths ("SUB/", "SUB/B.TXT"), mcopy reads
+// a file, mlabel shows the label ("" for none).
+bool PeersInstalled();
+std::string FsckProblems(const std::string& image);
+std::set<std::string> ImagePaths(const std::string& image);
+std::string ImageFileText(const std::string& image, const std::string& path);
+std::string ImageLabel(const std::string& image);
+
+// Presses the button `id` of a dialog; its result is the dialog's.
+std::function<int(QDialog&)> Press(int id);
+// Fills a file dialog with existing paths (files of one directory, or one
+// directory) and accepts it.
+std::function<int(QDialog&)> ChooseFiles(const QStringList& paths);
 
 // Picks the radio button `id` of a dialog and accepts it.
 std::function<int(QDialog&)> ChooseButton(int id);

@@ -87,6 +87,7 @@ bool ImageStore::WriteBytes(std::uint32_t offset, std::uint32_t length, const st
     at += chunk;
     left -= chunk;
   }
+  ++writeCount_;
   return true;
 }
 

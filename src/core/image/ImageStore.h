@@ -40,6 +40,8 @@ public:
   std::uint32_t blocksInUse() const { return blocksInUse_; }
   std::uint32_t blocksAllocated() const;
   std::uint32_t blockSize() const { return kBlockSize; }
+  // Successful writes so far: a command changed the image when this moved.
+  std::uint64_t writeCount() const { return writeCount_; }
 
 private:
   using Block = std::unique_ptr<std::uint8_t[]>;
@@ -49,6 +51,7 @@ private:
   std::vector<Block> blockTable_;
   std::uint32_t blocksInUse_ = 0;
   std::uint32_t blockLimit_ = kMaxBlocks;
+  std::uint64_t writeCount_ = 0;
 };
 
 }  // namespace kvx

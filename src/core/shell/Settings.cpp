@@ -16,6 +16,7 @@ constexpr std::size_t kViewerLength = 254;
 constexpr std::size_t kFaceNameLength = 31;
 constexpr std::size_t kMethodLength = 8;
 constexpr std::size_t kPathLength = 4095;
+constexpr std::size_t kGeometryLength = 1024;
 
 constexpr int kMinShown = 4;
 constexpr int kDefaultCodePage = 437;
@@ -89,6 +90,7 @@ void LoadSettings(const Profile& profile, Settings& settings, RecentList& recent
   settings.driveB = ReadOptionalText(profile, "DriveB");
   const std::int32_t codePage = profile.Has(s, "CodePage") ? ReadInt(profile, s, "CodePage") : kDefaultCodePage;
   settings.codePage = IsSupportedCodePage(codePage) ? codePage : kDefaultCodePage;
+  settings.windowGeometry = profile.Get(s, "WindowGeometry", "", kGeometryLength);
 
   settings.defaultViewer = profile.Get(s, "DefaultViewer", "", kViewerLength);
 
@@ -132,6 +134,7 @@ bool SaveSettings(Profile& profile, const Settings& settings, const RecentList& 
   if (settings.driveA) profile.Set(s, "DriveA", *settings.driveA);
   if (settings.driveB) profile.Set(s, "DriveB", *settings.driveB);
   WriteInt(profile, s, "CodePage", static_cast<std::int16_t>(settings.codePage));
+  if (!settings.windowGeometry.empty()) profile.Set(s, "WindowGeometry", settings.windowGeometry);
 
   for (int n = 1; n <= RecentList::kCapacity; ++n) {
     std::string path;

@@ -49,7 +49,7 @@ inline constexpr int kTxtImageFileRequired = 1046;  // "Cannot perform this oper
 inline constexpr int kTxtHelpFile = 1047;  // "KAVORNUS.HLP"
 inline constexpr int kTxtWin32sMode = 1048;  // "Win32s mode"
 inline constexpr int kTxtFilterAllFiles = 1050;  // "All files (*.*)|*.*|"
-inline constexpr int kTxtFilterImaFiles = 1051;  // "Image file (*.IMA)|*.IMA|All files (*.*)|*.*"
+inline constexpr int kTxtFilterImaFiles = 1051;  // "Image file (*.IMA)|*.IMA;*.IMG|All files (*.*)|*.*"
 inline constexpr int kTxtChangeFormat = 1052;  // "Change format"
 inline constexpr int kTxtCannotChangeFormat = 1053;  // "The image cannot be changed to the specified format"
 inline constexpr int kTxtCannotDeleteNonEmptyDir = 1054;  // "You cannot delete a non-empty subdirectory"
@@ -92,7 +92,9 @@ inline constexpr int kTxtReadingImageFile = 1094;  // "Reading image file"
 inline constexpr int kTxtSavingImageFile = 1095;  // "Saving image file"
 inline constexpr int kTxtInjectingFile = 1096;  // "Injecting file"
 inline constexpr int kTxtExtractingFile = 1097;  // "Extracting file"
-inline constexpr int kTxtFilterImaListFiles = 1098;  // "Image file (*.IMA)|*.IMA|Kavornix List (*.KVL)|*.KVL|All files (*.*)|*.*"
+inline constexpr int kTxtFilterImaListFiles = 1098;  // "Image file (*.IMA)|*.IMA;*.IMG|Kavornix List (*.KVL)|*.KVL|All files (*.*)|*.*"
+inline constexpr int kTxtNoProgramFor = 1173;  // "No program can open %s"
+inline constexpr int kTxtOpenItem = 1174;  // "&Open" (the file list's context menu)
 
 // Status-bar help of menu command n is text 1000 + n; 1142-1148 are labels.
 inline constexpr int kTxtHelpNewImage = 1101;  // "Create new image"
@@ -114,6 +116,7 @@ inline constexpr int kTxtHelpExtractFiles = 1124;  // "Extract files from curren
 inline constexpr int kTxtHelpInjectFiles = 1126;  // "Inject files in current image"
 inline constexpr int kTxtHelpCreateDirectory = 1127;  // "Create directory in current image"
 inline constexpr int kTxtHelpDeleteFiles = 1128;  // "Delete selected files"
+inline constexpr int kTxtHelpInjectDirectory = 1129;  // "Inject a directory with everything in it"
 inline constexpr int kTxtHelpSortByName = 1131;  // "Sort files by name"
 inline constexpr int kTxtHelpSortByExtension = 1132;  // "Sort files by extension"
 inline constexpr int kTxtHelpSortBySize = 1133;  // "Sort files by size"

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -54,8 +55,9 @@ void LoadToolkitTranslation(const std::string& prefix) {
 
 void MainWindow::BuildMenus() {
   menuBar()->clear();
-  qDeleteAll(mainMenus_);
-  qDeleteAll(titleMenus_);
+  // A menu item may be the caller (Options switching the language): the old
+  // menus go once the event loop is back.
+  for (QMenu* menu : mainMenus_ + titleMenus_) menu->deleteLater();
   mainMenus_.clear();
   titleMenus_.clear();
   menuActions_.clear();
@@ -153,6 +155,10 @@ void MainWindow::ApplyLanguage() {
   if (QAction* a = MenuAction(kCmdDriveA)) a->setEnabled(drives_.a);
   if (QAction* b = MenuAction(kCmdDriveB)) b->setEnabled(drives_.b);
   labelCaption_->setText(DialogText(CurrentLanguages().Dialog("TOOLBAR"), 801));
+  // The buttons and the label box tell what they do when the pointer rests on them.
+  for (const ToolbarControl::Slot& slot : toolbar_->buttonSlots())
+    if (slot.drawable) toolbar_->SetToolTip(slot.command, TextId(slot.command + 1000));
+  labelBox_->setToolTip(TextId(kTxtHelpLabel));
   header_->SetTitles();
   UpdateCheckMarks();
   UpdateTitle();
@@ -293,28 +299,29 @@ bool MainWindow::Dispatch(int command) {
       if (!RequireOpenImage()) return true;
       ShowSplashOrInfo(true);
       return true;
+    case kCmdSelect: SelectFiles(); return true;
+    case kCmdExtract: ExtractSelection(true, s.askExtrMenu); return true;
+    case kCmdInject: InjectFiles(); return true;
+    case kCmdInjectDirectory: InjectDirectory(); return true;
+    case kCmdCreateDirectory: CreateDirectory(); return true;
+    case kCmdDeleteFile: DeleteFiles(); return true;
+    case kCmdChangeLabel: ChangeLabel(); return true;
+    case kCmdLabelBox: ApplyLabel(labelBox_->text()); return true;
+    case kCmdPreferences: ShowOptions(); return true;
+    case kCmdConfirmation: ShowConfirmation(); return true;
     // Handled by the commands of later work: reading and writing floppies,
-    // the file transfer commands, the format changes, the batch assistant,
-    // the option dialogs and dragging the image out.
+    // the format changes, the batch assistant, the sound dialog and dragging
+    // the image out.
     case kCmdReadDisk:
-    case kCmdPreferences:
-    case kCmdConfirmation:
     case kCmdSound:
     case kCmdBatch:
     case kCmdDragImage:
-    case kCmdLabelBox:
       return true;
     case kCmdWriteDisk:
     case kCmdFormatWrite:
     case kCmdCompareDisk:
-    case kCmdSelect:
-    case kCmdExtract:
-    case kCmdInject:
-    case kCmdCreateDirectory:
-    case kCmdDeleteFile:
     case kCmdChangeFormat:
     case kCmdDefragment:
-    case kCmdChangeLabel:
       RequireOpenImage();
       return true;
     default:

@@ -27,6 +27,7 @@ enum Command : int {
   kCmdInject = 126,
   kCmdCreateDirectory = 127,
   kCmdDeleteFile = 128,
+  kCmdInjectDirectory = 129,
   kCmdSortName = 131,
   kCmdSortType = 132,
   kCmdSortSize = 133,
@@ -56,8 +57,8 @@ enum Command : int {
 };
 
 // Greyed in the menus (and their toolbar buttons disabled) while no image is held.
-inline constexpr std::array<int, 15> kImageCommands = {103, 124, 126, 123, 113, 111, 112, 122,
-                                                       104, 128, 127, 151, 135, 150, 165};
+inline constexpr std::array<int, 16> kImageCommands = {103, 124, 126, 129, 123, 113, 111, 112,
+                                                       122, 104, 128, 127, 151, 135, 150, 165};
 inline constexpr std::array<int, 6> kImageButtons = {103, 124, 126, 123, 111, 112};
 
 struct Accelerator {

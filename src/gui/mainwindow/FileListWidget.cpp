@@ -1,5 +1,7 @@
 #include "mainwindow/FileListWidget.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -92,7 +94,9 @@ void FileListWidget::mousePressEvent(QMouseEvent* event) {
     return;
   }
   sweeping_ = true;
-  lastSwept_ = RowAt(event->position().toPoint());
+  swept_ = false;
+  pressedAt_ = event->position().toPoint();
+  lastSwept_ = RowAt(pressedAt_);
   if (lastSwept_ >= 0) Invert(lastSwept_);
 }
 
@@ -101,8 +105,11 @@ void FileListWidget::mouseMoveEvent(QMouseEvent* event) {
     QListWidget::mouseMoveEvent(event);
     return;
   }
-  const int row = RowAt(event->position().toPoint());
+  const QPoint at = event->position().toPoint();
+  if ((at - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) swept_ = true;
+  const int row = RowAt(at);
   if (row < 0 || row == lastSwept_) return;
+  swept_ = true;
   if (lastSwept_ < 0) {
     Invert(row);
   } else if (row > lastSwept_) {
@@ -116,8 +123,15 @@ void FileListWidget::mouseMoveEvent(QMouseEvent* event) {
 void FileListWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && sweeping_) {
     sweeping_ = false;
+    const int row = lastSwept_;
     lastSwept_ = -1;
-    emit sweepEnded();
+    if (swept_) {
+      emit sweepEnded();
+      return;
+    }
+    // A click rather than a sweep: the line keeps its selection and gets the menu.
+    if (row >= 0) Invert(row);
+    emit menuRequested(row, event->globalPosition().toPoint());
     return;
   }
   QListWidget::mouseReleaseEvent(event);
@@ -128,11 +142,29 @@ void FileListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void FileListWidget::keyPressEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+  const int key = event->key();
+  const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
     emit openRequested();
     return;
   }
+  if ((key == Qt::Key_Backspace && modifiers == Qt::NoModifier) || (key == Qt::Key_Up && modifiers == Qt::AltModifier)) {
+    emit parentRequested();
+    return;
+  }
   QListWidget::keyPressEvent(event);
+}
+
+void FileListWidget::contextMenuEvent(QContextMenuEvent* event) {
+  // The mouse's menu comes with the release of the right button.
+  if (event->reason() != QContextMenuEvent::Keyboard) {
+    event->accept();
+    return;
+  }
+  const int row = currentRow();
+  const QRect line = row >= 0 ? visualItemRect(item(row)) : QRect();
+  const QPoint at = line.isValid() ? line.bottomLeft() + QPoint(25, 0) : QPoint(0, 0);
+  emit menuRequested(row, viewport()->mapToGlobal(at));
 }
 
 }  // namespace kvx::gui

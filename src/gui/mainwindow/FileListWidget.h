@@ -1,6 +1,8 @@
 #pragma once
 // The file list: one drawn line per entry of the current image directory,
-// extended selection, the right-button sweep, double click and Enter.
+// extended selection, the right-button sweep, double click and Enter,
+// Backspace and Alt+Up for the parent, and a context menu on a right click
+// that does not move.
 
 #include <QImage>
 #include <QListWidget>
@@ -56,6 +58,11 @@ signals:
   void openRequested();
   // The right-button sweep ended.
   void sweepEnded();
+  // Backspace or Alt+Up.
+  void parentRequested();
+  // A right click that did not sweep, or the menu key: the line (-1 for
+  // none) and where the menu goes.
+  void menuRequested(int row, QPoint globalPos);
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -63,6 +70,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void Invert(int row);
@@ -71,7 +79,9 @@ private:
   FileLineDelegate* delegate_;
   ListMeasures measures_;
   bool sweeping_ = false;
+  bool swept_ = false;  // the pointer left the line it was pressed on
   int lastSwept_ = -1;
+  QPoint pressedAt_;
 };
 
 }  // namespace kvx::gui

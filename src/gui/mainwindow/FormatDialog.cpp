@@ -1,15 +1,13 @@
 #include "mainwindow/FormatDialog.h"
 
 #include "image/FormatTable.h"
+#include "shell/DialogButtons.h"
 #include "shell/Languages.h"
 #include "shell/WindowHelpers.h"
 
-#include <QAbstractButton>
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -43,14 +41,7 @@ FormatDialog::FormatDialog(QWidget* owner, bool standardOnly) : QDialog(owner), 
   }
   group_->button(static_cast<int>(kRow144))->setChecked(true);
 
-  auto* buttons = new QDialogButtonBox(this);
-  auto* ok = buttons->addButton(DialogText(texts, 1), QDialogButtonBox::AcceptRole);
-  ok->setObjectName("1");
-  ok->setDefault(true);
-  buttons->addButton(DialogText(texts, 2), QDialogButtonBox::RejectRole)->setObjectName("2");
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  layout->addWidget(buttons);
+  layout->addWidget(DialogButtons(this, texts));
 }
 
 int FormatDialog::ChosenRow() const {

@@ -104,6 +104,14 @@ QRect StatusPanes::PaneRect(int pane) const {
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
+QString StatusPanes::ShownText(int pane) const {
+  const QRect r = PaneRect(pane);
+  if (r.isNull()) return {};
+  if (pane != 2) return panes_[pane];
+  // A long path shows its end, where the current directory is named.
+  return fontMetrics().elidedText(panes_[pane], Qt::ElideLeft, r.width() - CharUnit() / 2 - 2);
+}
+
 void StatusPanes::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int W = width(), H = height();
@@ -127,7 +135,7 @@ void StatusPanes::paintEvent(QPaintEvent*) {
     p.fillRect(r.right(), r.top(), 1, r.height(), palette().color(QPalette::Light));
     p.save();
     p.setClipRect(r.adjusted(1, 1, -1, -1));
-    p.drawText(r.adjusted(c / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, panes_[i]);
+    p.drawText(r.adjusted(c / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(i));
     p.restore();
   }
 }

@@ -44,6 +44,8 @@ public:
   bool helpShown() const { return helpShown_; }
   QString helpText() const { return help_; }
   QString paneText(int pane) const { return panes_[pane]; }
+  // What pane n shows: the path pane cuts a long path at its start.
+  QString ShownText(int pane) const;
   // Pane n (0-2) spans, empty when not drawn.
   QRect PaneRect(int pane) const;
   int BarHeight() const;

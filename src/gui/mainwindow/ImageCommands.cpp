@@ -1,17 +1,11 @@
 // The File menu's image commands: New, Open, Save, Save as, Close image and
-// the recently used files, and the list's own commands (open an entry, font).
+// the recently used files.
 
-#include "image/Extract.h"
-#include "image/HostNames.h"
 #include "image/NewImage.h"
 #include "imagefile/ImageFile.h"
 #include "mainwindow/Commands.h"
-#include "mainwindow/FileListWidget.h"
 #include "mainwindow/FormatDialog.h"
-#include "mainwindow/HeaderStrip.h"
-#include "mainwindow/ListLineText.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/ViewerCommand.h"
 #include "shell/IncrementFileName.h"
 #include "shell/PathUtils.h"
 #include "shell/TextIds.h"
@@ -23,24 +17,31 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace kvx::gui {
 
 namespace {
-
-// The hourglass for the length of a scope.
-class WaitCursor {
-public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The full path as the host expands it; duplicates are found by canonical path.
 QString FullPath(const QString& path) {
   const QFileInfo info(path);
   const QString canonical = info.canonicalFilePath();
   return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+// Why a file cannot be read ("" when it can).
+std::string ReadProblem(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  char byte = 0;
+  const bool readable = ::read(fd, &byte, 1) >= 0;
+  const int error = errno;
+  ::close(fd);
+  return readable ? std::string() : std::strerror(error);
 }
 
 }  // namespace
@@ -124,8 +125,17 @@ MainWindow::OpenResult MainWindow::OpenImageByName(const QString& path) {
 
 void MainWindow::OpenCommandLine(const QString& path) {
   if (OpenImageByName(path) == OpenResult::Loaded) return;
-  // Not an image: the path is meant for the batch assistant as a list file,
-  // which reports on it itself; nothing is shown here.
+  const std::string name = S(path);
+  if (!QFileInfo::exists(path)) {
+    MessageBoxFormat(ui_, kTxtFileDoesNotExist, 0, Buttons::Ok, Icon::Error, name);
+    return;
+  }
+  if (const std::string problem = ReadProblem(name); !problem.empty()) {
+    ui_.Message(FormatTextId(kTxtErrorReadingFile, {name}) + "\n" + problem, "", Buttons::Ok, Icon::Error);
+    return;
+  }
+  // A readable file that is not an image is meant for the batch assistant as
+  // a list file, which reports on it itself.
 }
 
 void MainWindow::OpenRecent(int command) {
@@ -184,58 +194,6 @@ bool MainWindow::SaveImageAs(const QString& path) {
 void MainWindow::CloseImage() {
   if (!AskSaveIfModified()) return;
   EmptyImage();
-}
-
-void MainWindow::OpenEntry() {
-  if (list_->count() == 0) return;
-  QListWidgetItem* line = list_->currentItem();
-  if (!line) return;
-  const ListEntry& entry = entries_[line->data(kRoleEntry).toInt()];
-  const int kind = line->data(kRoleKind).toInt();
-  if (kind == kKindParent || kind == kKindDirectory) {
-    if (image_.ChangeDirectory(DirectoryMove::Enter, entry.nodeIndex)) RefreshView();
-    SyncSelection();
-    return;
-  }
-  if (kind == kKindOther && session_.settings.defaultViewer.empty()) return;
-  if (kind != kKindOther && kind != kKindProgram && kind != kKindDocument) return;
-
-  // The extraction directory of the settings, else one in the temporary directory.
-  std::string target = session_.settings.pathExtract;
-  if (target.empty()) target = S(QDir(QDir::tempPath()).filePath("kavornix"));
-  CreateHostDirectory(target);
-  std::string hostPath;
-  const std::uint16_t node = entry.nodeIndex;
-  if (!ExtractNode(image_, node, target, &hostPath)) {
-    if (hostPath.empty()) hostPath = JoinPath(target, HostNameForEntry(entry.rawName.data(), entry.rawExt.data(),
-                                                                       image_.codePage));
-    MessageBoxFormat(ui_, kTxtErrorWritingFile, 0, Buttons::Ok, kind == kKindOther ? Icon::None : Icon::Error,
-                     hostPath);
-    return;
-  }
-  if (kind == kKindOther) {
-    // The viewer's own command line, split into arguments, then the file: no shell.
-    QStringList arguments = SplitViewerCommand(Q(session_.settings.defaultViewer));
-    if (arguments.isEmpty()) return;
-    const QString program = arguments.takeFirst();
-    arguments << Q(hostPath);
-    ui_.StartProgram(program, arguments);
-  } else {
-    ui_.OpenWithDesktop(Q(hostPath));
-  }
-}
-
-void MainWindow::ChooseListFont() {
-  QFont font = list_->font();
-  if (!ui_.AskFont(font)) return;
-  list_->SetListFont(font);
-  FontDescription& d = session_.settings.font;
-  d.faceName = S(font.family()).substr(0, 31);
-  const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
-  d.height = static_cast<std::int16_t>(-pixels);
-  d.italic = font.italic() ? 1 : 0;
-  d.weight = static_cast<std::int16_t>(font.weight());
-  ReadIntlAndMeasure();
 }
 
 }  // namespace kvx::gui

@@ -82,7 +82,7 @@ std::string CountPaneText(const std::vector<ListEntry>& entries, const IntlSetti
 std::string PathPaneText(FatVolume& image) {
   if (!image.fileSystemReady) return {};
   std::string path;
-  if (!image.GetCurrentPath(path, 80)) return {};
+  if (!image.GetCurrentPath(path)) return {};
   return path;
 }
 

@@ -26,22 +26,12 @@
 #include <QMenuBar>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kvx::gui {
 
 namespace {
-
-// Upper-cases what is typed into the label box.
-class UpperCaseValidator : public QValidator {
-public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
-};
 
 QFont FontFromSettings(const FontDescription& d) {
   QFont font(Q(d.faceName));
@@ -89,6 +79,10 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   connect(list_, &FileListWidget::openRequested, this, [this] {
     if (idle_) OpenEntry();
   });
+  connect(list_, &FileListWidget::parentRequested, this, [this] {
+    if (idle_) GoToParent();
+  });
+  connect(list_, &FileListWidget::menuRequested, this, &MainWindow::ShowListMenu);
   connect(header_, &HeaderStrip::pressed, this, &MainWindow::OnStripPressed);
   connect(status_, &StatusPanes::pressed, this, &MainWindow::OnStripPressed);
 
@@ -98,8 +92,11 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   ApplyLanguage();
   LayOut();
 
-  // As wide as the toolbar's contents, never wider than the usual default.
-  resize(std::min(640, toolbar_->ContentWidth() + 20), 420);
+  // Where it was last time; else as wide as the toolbar's contents, never
+  // wider than the usual default. Always within the screen.
+  const QByteArray geometry = QByteArray::fromBase64(QByteArray::fromStdString(session_.settings.windowGeometry));
+  if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(std::min(640, toolbar_->ContentWidth() + 20), 420);
+  FitOnScreen(this);
   if (session_.settings.alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
   list_->setFocus();
   UpdateTitle();
@@ -166,7 +163,7 @@ void MainWindow::BuildToolbar() {
   labelBox_ = new QLineEdit;
   labelBox_->setObjectName("152");
   labelBox_->setMaxLength(11);
-  labelBox_->setValidator(new UpperCaseValidator(labelBox_));
+  labelBox_->setValidator(new LabelValidator(labelBox_));
   toolbar_->AddControl(labelBox_, 135, 5, 5, 23, 0);
   labelBox_->installEventFilter(this);
   connect(labelBox_, &QLineEdit::textEdited, this, [this] { Dispatch(kCmdLabelBox); });
@@ -192,17 +189,9 @@ void MainWindow::ReadIntlAndMeasure() {
   const ListMeasures& m = list_->measures();
   header_->SetMeasures(m);
   // The list pictures on the window colour and on the selection colour.
-  const qreal ratio = qApp->devicePixelRatio();
-  const QImage strip = DrivesStrip(ratio);
-  QImage rows(strip.width(), strip.height() * 2, QImage::Format_ARGB32_Premultiplied);
-  rows.setDevicePixelRatio(ratio);
-  {
-    QPainter p(&rows);
-    const int width = qRound(strip.width() / ratio);
-    CopyTransparent(p, 0, 0, strip, kTransparentKey, list_->palette().color(QPalette::Base), 0, width);
-    CopyTransparent(p, 0, 16, strip, kTransparentKey, list_->palette().color(QPalette::Highlight), 0, width);
-  }
-  list_->SetPictures(rows);
+  const QPalette& palette = list_->palette();
+  list_->SetPictures(PictureRows(DrivesStrip(qApp->devicePixelRatio()), palette.color(QPalette::Base),
+                                 palette.color(QPalette::Highlight)));
   RefreshView();
   update();
 }
@@ -389,7 +378,18 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void MainWindow::SaveSettingsNow() { SaveSession(session_, HostSystem(), registration_); }
+void MainWindow::SaveSettingsNow() {
+  session_.settings.windowGeometry = saveGeometry().toBase64().toStdString();
+  SaveSession(session_, HostSystem(), registration_);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fittedOnScreen_) return;
+  fittedOnScreen_ = true;
+  // Once shown, the window manager's frame is known: fit again with it.
+  QTimer::singleShot(0, this, [this] { FitOnScreen(this); });
+}
 
 void MainWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowStateChange && ui_.openProgress) {

@@ -103,7 +103,13 @@ public:
   // Reads the international formats and measures the list font again.
   void ReadIntlAndMeasure();
   void SyncSelection();
+  // The double click on the line with the focus: enter a directory or launch a file.
   void OpenEntry();
+  // Extract with the method of the settings (or none), after the Extract dialog
+  // when asked to show it; false when nothing ran.
+  bool ExtractSelection(bool useMethod, bool showDialog);
+  // The context menu of a line (-1: the empty area); the caller owns it.
+  QMenu* BuildListMenu(int row);
   void UpdateCheckMarks();
   void UpdateTitle();
   void RebuildRecentMenu();
@@ -112,6 +118,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -130,6 +137,32 @@ private:
   void UpdateEnabling();
   void OnStripPressed(Qt::MouseButton button);
 
+  // File transfer commands.
+  void SelectFiles();
+  void ApplyPattern(const QString& pattern, bool select);
+  bool ShowExtractDialog();
+  void InjectFiles();
+  void InjectDirectory();
+  void InjectPaths(const QStringList& paths);
+  void CreateDirectory();
+  void DeleteFiles();
+  void ChangeLabel();
+  // A label typed in the box or the dialog; nothing happens when it is the one shown.
+  void ApplyLabel(const QString& typed);
+  // The view and the modified flag after a command that may have written the image.
+  void AfterChange(std::uint64_t writesBefore);
+  // Where extraction goes: PathExtract, the temporary directory when it is empty.
+  std::string ExtractionDirectory() const;
+
+  // The list's own commands.
+  void GoToParent();
+  void ShowListMenu(int row, QPoint globalPos);
+  void ChooseListFont();
+
+  // The option dialogs.
+  void ShowOptions();
+  void ShowConfirmation();
+
   // Image file commands.
   void NewImage();
   void OpenImage();
@@ -138,7 +171,6 @@ private:
   void CloseImage();
   void OpenRecent(int command);
   Status LoadInto(const QString& path);
-  void ChooseListFont();
   void ShowSplashOrInfo(bool info);
   void ShowAbout();
 
@@ -167,7 +199,7 @@ private:
   QString shownLabel_;
 
   // Remembered between file commands.
-  QString lastOpened_, lastSaved_, imageDirectory_;
+  QString lastOpened_, lastSaved_, imageDirectory_, injectDirectory_;
 
   ToolbarControl* toolbar_ = nullptr;
   QLabel* labelCaption_ = nullptr;
@@ -181,6 +213,7 @@ private:
   std::map<int, QAction*> accelerators_;
   QAction* exitAction_ = nullptr;
   QIcon normalIcon_;
+  bool fittedOnScreen_ = false;
 };
 
 }  // namespace kvx::gui

@@ -252,6 +252,41 @@ QImage DrivesStrip(qreal ratio) {
     p.resetTransform();
     p.translate(16 * n, 0);
   };
+  auto drive = [&](QColor face) {
+    p.setPen(kBlack);
+    p.setBrush(face);
+    p.drawRect(QRectF(0.5, 4.5, 15, 8));
+  };
+  at(0);  // removable drive
+  drive(kLight);
+  p.fillRect(QRectF(3, 7, 10, 1), kBlack);
+  p.fillRect(QRectF(12, 10, 2, 1), kGray);
+  at(1);  // fixed drive
+  drive(kLight);
+  p.fillRect(QRectF(2, 10, 2, 1), kGreen);
+  p.fillRect(QRectF(6, 7, 8, 1), kGray);
+  at(2);  // network drive
+  drive(kLight);
+  p.fillRect(QRectF(2, 10, 2, 1), kGreen);
+  p.fillRect(QRectF(7.5, 12.5, 1, 2.5), kBlack);
+  p.fillRect(QRectF(2, 15, 12, 1), kBlack);
+  at(3);  // optical drive
+  p.setPen(kBlack);
+  p.setBrush(kLight);
+  p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+  p.setBrush(kWhite);
+  p.drawEllipse(QPointF(8, 8), 1.5, 1.5);
+  at(4);  // memory drive
+  p.setPen(kBlack);
+  p.setBrush(kGreen);
+  p.drawRect(QRectF(1.5, 5.5, 13, 6));
+  for (int x = 3; x <= 12; x += 3) p.fillRect(QRectF(x, 12, 1, 2), kBlack);
+  at(5);  // closed folder
+  Folder(p, kYellow, false);
+  at(6);  // open folder
+  Folder(p, kYellow, true);
+  at(7);  // open folder of the current directory
+  Folder(p, kOchre, true);
   at(8);  // program
   p.setPen(kBlack);
   p.setBrush(kWhite);

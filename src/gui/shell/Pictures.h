@@ -21,7 +21,9 @@ inline constexpr QRgb kTransparentKey = qRgb(255, 0, 255);
 
 // 27 cells, 432 x 16.
 QPixmap ToolbarStrip(qreal pixelRatio);
-// 16 cells on magenta; the list uses cells 8, 9, 10, 12 and 13 (line kind + 8).
+// 16 cells on magenta: 0-4 volumes (removable, fixed, network, optical,
+// memory), 5-7 folders (closed, open, open current) for the directory picker;
+// the file list uses cells 8, 9, 10, 12 and 13 (line kind + 8).
 QImage DrivesStrip(qreal pixelRatio);
 // The large picture of the start-up and About boxes, 78 x 76.
 QPixmap BigPicture(qreal pixelRatio);

@@ -1,7 +1,9 @@
 #include "shell/ToolbarControl.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace kvx::gui {
 
@@ -88,6 +90,30 @@ bool ToolbarControl::SetState(int command, std::uint8_t state) {
     return true;
   }
   return false;
+}
+
+void ToolbarControl::SetToolTip(int command, const QString& text) {
+  for (Slot& s : slots_)
+    if (s.drawable && s.command == command) s.toolTip = text;
+}
+
+QString ToolbarControl::toolTip(int command) const {
+  for (const Slot& s : slots_)
+    if (s.drawable && s.command == command) return s.toolTip;
+  return {};
+}
+
+bool ToolbarControl::event(QEvent* event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto* help = static_cast<QHelpEvent*>(event);
+  const int hit = HitTest(help->pos(), true);
+  if (hit >= 0 && !slots_[hit].toolTip.isEmpty()) {
+    QToolTip::showText(help->globalPos(), slots_[hit].toolTip, this, slots_[hit].rect);
+  } else {
+    QToolTip::hideText();
+    event->ignore();
+  }
+  return true;
 }
 
 std::uint8_t ToolbarControl::GetState(int command) const {

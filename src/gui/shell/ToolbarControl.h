@@ -32,6 +32,7 @@ public:
     int cell = 0, disabledCell = 0;
     QWidget* control = nullptr;
     QRect rect;  // hit-test rectangle, right and bottom edges excluded
+    QString toolTip;
   };
 
   // backgroundDown / backgroundUp: commands sent for presses and releases
@@ -45,6 +46,9 @@ public:
   QWidget* AddControl(QWidget* control, int width, int gapAfter, int gapBefore, int height, int offset);
   // False when no button has that command.
   bool SetState(int command, std::uint8_t state);
+  // The text shown when the pointer rests on the button of a command.
+  void SetToolTip(int command, const QString& text);
+  QString toolTip(int command) const;
   // kNoButton when no button has that command.
   std::uint8_t GetState(int command) const;
   void SetStrip(QPixmap strip);
@@ -63,6 +67,7 @@ signals:
   void menuSelected(int command, bool separator);
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,6 +1,9 @@
 #include "shell/WindowHelpers.h"
 
+#include "image/ImageEdits.h"
+
 #include "shell/Languages.h"
+#include "shell/Pictures.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
@@ -9,9 +12,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 namespace kvx::gui {
 
@@ -68,6 +74,50 @@ void CentreWindow(QWidget* window) {
   window->move(CentredPosition(over, size, area));
 }
 
+void FitOnScreen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  // The frame the window manager adds; before it is known, room for a title bar and borders.
+  QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull()) {
+    const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    frame = QMargins(border, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border);
+  }
+  const QSize room = area.size().shrunkBy(frame);
+  const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+  if (size != window->size()) window->resize(size);
+  // A window that fits where it is stays there.
+  const QPoint corner = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+  const QSize outer = size.grownBy(frame);
+  QPoint place = corner;
+  place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())));
+  place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+  if (place != corner) window->move(place);
+}
+
+QImage PictureRows(const QImage& strip, const QColor& window, const QColor& selection) {
+  const qreal ratio = strip.devicePixelRatio();
+  QImage rows(strip.width(), strip.height() * 2, QImage::Format_ARGB32_Premultiplied);
+  rows.setDevicePixelRatio(ratio);
+  QPainter p(&rows);
+  const int width = qRound(strip.width() / ratio);
+  CopyTransparent(p, 0, 0, strip, kTransparentKey, window, 0, width);
+  CopyTransparent(p, 0, 16, strip, kTransparentKey, selection, 0, width);
+  return rows;
+}
+
+QPixmap StripCell(const QImage& strip, int cell) {
+  const qreal ratio = strip.devicePixelRatio();
+  QImage one(qRound(16 * ratio), qRound(16 * ratio), QImage::Format_ARGB32_Premultiplied);
+  one.setDevicePixelRatio(ratio);
+  one.fill(Qt::transparent);
+  QPainter p(&one);
+  CopyTransparent(p, 0, 0, strip, kTransparentKey, Qt::transparent, cell, 16);
+  p.end();
+  return QPixmap::fromImage(one);
+}
+
 QString FileDialogFilter(int relative) {
   const QStringList parts = TextId(relative).split('|', Qt::SkipEmptyParts);
   QStringList filters;
@@ -103,6 +153,13 @@ void CopyTransparent(QPainter& painter, int x, int y, const QImage& strip, QRgb 
   }
   part.setDevicePixelRatio(ratio);
   painter.drawImage(QPoint(x, y), part);
+}
+
+QValidator::State LabelValidator::validate(QString& input, int& position) const {
+  UpperCaseValidator::validate(input, position);
+  for (const QChar c : input)
+    if (!LabelCanHold(S(QString(c)), 437)) return Invalid;
+  return Acceptable;
 }
 
 }  // namespace kvx::gui

@@ -4,8 +4,10 @@
 
 #include "ui/UserInterface.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QString>
+#include <QValidator>
 
 #include <string>
 
@@ -46,6 +48,40 @@ QPoint CentredPosition(const QRect& parent, const QSize& size, const QRect& scre
 // A file-dialog filter from a "description|pattern|..." text: patterns match
 // both cases, and *.* matches every file.
 QString FileDialogFilter(int relative);
+
+// Shrinks a window to the available area of its screen and moves it onto it.
+void FitOnScreen(QWidget* window);
+
+// Two rows of a picture strip (magenta transparent): on `window`, then on `selection`.
+QImage PictureRows(const QImage& strip, const QColor& window, const QColor& selection);
+// One 16 x 16 cell of a strip with its magenta pixels transparent.
+QPixmap StripCell(const QImage& strip, int cell);
+
+// The hourglass for the length of a scope.
+class WaitCursor {
+public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// Turns what is typed into upper case.
+class UpperCaseValidator : public QValidator {
+public:
+  using QValidator::QValidator;
+  State validate(QString& input, int&) const override {
+    input = input.toUpper();
+    return Acceptable;
+  }
+};
+
+// A volume label: upper case, and a keystroke the label cannot hold is refused.
+class LabelValidator : public UpperCaseValidator {
+public:
+  using UpperCaseValidator::UpperCaseValidator;
+  State validate(QString& input, int& position) const override;
+};
 
 // Copies `width` pixels of the strip from cell `cell` (x = 16 cell) onto the
 // painter; pixels of `key` show `background`.

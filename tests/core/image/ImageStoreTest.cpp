@@ -93,6 +93,19 @@ TEST(ImageStore, BlockTableGrowsInStepsOf128) {
   EXPECT_EQ(s.blockTableCapacity(), 384u);
 }
 
+TEST(ImageStore, WriteCountMovesWithEveryStoredWriteOnly) {
+  ImageStore s;
+  s.SetBlockLimit(1);
+  const std::uint8_t byte = 1;
+  std::uint8_t back = 0;
+  EXPECT_EQ(s.writeCount(), 0u);
+  ASSERT_TRUE(s.WriteBytes(0, 1, &byte));
+  s.ReadBytes(0, 1, &back);
+  EXPECT_EQ(s.writeCount(), 1u) << "reads change nothing";
+  EXPECT_FALSE(s.WriteBytes(16384, 1, &byte));
+  EXPECT_EQ(s.writeCount(), 1u) << "a refused write stored nothing";
+}
+
 TEST(ImageStore, MemoryFullIsReportedAndKeepsWhatWasStored) {
   test::ScriptedUserInterface ui;
   ImageStore s(&ui);

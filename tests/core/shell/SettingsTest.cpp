@@ -330,6 +330,17 @@ TEST_F(SettingsTest, DriveBindings) {
   EXPECT_EQ(settings.driveA, std::optional<std::string>("/dev/fd0"));
 }
 
+TEST_F(SettingsTest, WindowGeometryIsWrittenOnceKnown) {
+  LoadLines("");
+  EXPECT_EQ(settings.windowGeometry, "");
+  ASSERT_TRUE(Save());
+  EXPECT_EQ(Saved("WindowGeometry"), "<absent>");
+  settings.windowGeometry = "AdnQywADAAAAAAAAAAAAAA==";
+  ASSERT_TRUE(Save());
+  Load();
+  EXPECT_EQ(settings.windowGeometry, "AdnQywADAAAAAAAAAAAAAA==");
+}
+
 TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord) {
   Settings changed;
   for (const SwitchEntry& entry : kSwitches) changed.*entry.member = !entry.defaultValue;
@@ -346,6 +357,7 @@ TEST_F(SettingsTest, SaveThenLoadGivesTheSameRecord) {
   changed.driveA = "/dev/fd0";
   changed.driveB = "";
   changed.codePage = 850;
+  changed.windowGeometry = "AdnQywADAAAAAAAAAAAAAA==";
   changed.sounds[0] = {SoundEventSettings::PlayFile, false, "/snd/loop.wav"};
   changed.sounds[4] = {SoundEventSettings::None, true, ""};
   RecentList changedRecent;
