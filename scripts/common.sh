@@ -6,8 +6,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Packages needed to build.
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core)
-# Packages the tests use as peers and emulator.
-TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth busybox-static cpio)
+# Packages the tests use as peers and emulator, and the fuzz targets' compiler,
+# libFuzzer and symbolizer.
+TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth busybox-static cpio
+               clang libclang-rt-14-dev llvm)
 
 install_missing() {
   local missing=() p
