@@ -19,3 +19,11 @@ fuzz_max_len() {
     *) echo 65536 ;;
   esac
 }
+
+# The dictionary of a target's input format: fuzz_dict SOURCE TARGET
+fuzz_dict() {
+  case $2 in
+    image | image-rewrite | image-edit) echo "$1/tests/fuzz/dict/image.dict" ;;
+    *) echo "$1/tests/fuzz/dict/$2.dict" ;;
+  esac
+}

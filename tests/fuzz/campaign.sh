@@ -20,8 +20,8 @@ for round in $(seq 1 "$rounds"); do
     # Fork mode goes on after a crash, a hang or a leak; each is kept.
     (cd "$out/findings/$target" &&
       "$build/tests/fuzz/fuzz-$target" -fork="$jobs" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
-        -max_total_time="$seconds" -max_len="$(fuzz_max_len "$target")" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$out/findings/$target/" \
+        -max_total_time="$seconds" -max_len="$(fuzz_max_len "$target")" -dict="$(fuzz_dict "$src" "$target")" \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$out/findings/$target/" \
         "$out/corpus/$target" "${inputs[@]}") >>"$log" 2>&1 || true
     echo "round $round $target: $(grep -E '^#[0-9]+' "$log" | tail -1)" >>"$out/summary.log"
   done

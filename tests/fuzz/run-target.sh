@@ -11,6 +11,6 @@ findings=$build/findings/$target
 mkdir -p "$corpus" "$findings"
 mapfile -t inputs < <(fuzz_inputs "$build" "$src" "$target")
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-exec "$build/tests/fuzz/fuzz-$target" -max_total_time="$seconds" -max_len="$(fuzz_max_len "$target")" -timeout=10 \
-  -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
+exec "$build/tests/fuzz/fuzz-$target" -max_total_time="$seconds" -max_len="$(fuzz_max_len "$target")" \
+  -dict="$(fuzz_dict "$src" "$target")" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
   "$corpus" "${inputs[@]}"
