@@ -112,9 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ListEveryDirectory(image);
     DeleteTree(image, kDirName);
   }
-  std::string label;
+  std::string label, padded = kLabel;
+  padded.resize(11, ' ');
   if (SetVolumeLabel(image, std::string(kLabel)))
-    Check(image.GetVolumeLabel(label) && label == "FUZZ LABEL ", "the label set is not the label read");
+    Check(image.GetVolumeLabel(label) && label == padded, "the label set is not the label read");
   if (SetVolumeLabel(image, std::nullopt)) Check(!image.GetVolumeLabel(label), "a label is left after clearing it");
   const std::uint32_t freeAfter = image.FreeClusterCount();
   const std::size_t clustersAfter = DirectoryClusters(image, where);
