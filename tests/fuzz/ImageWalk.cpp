@@ -2,6 +2,9 @@
 
 #include "FuzzCheck.h"
 
+#include "image/DosDateTime.h"
+#include "shell/CodePage.h"
+
 #include <algorithm>
 #include <set>
 
@@ -13,9 +16,10 @@ constexpr char kSortKeys[] = {kSortDiskOrder, kSortName, kSortExtension, kSortSi
 
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
-std::string Line(const std::string& path, const ListEntry& e) {
-  return path + "|" + e.displayName + "|" + std::to_string(e.attr) + "|" + std::to_string(e.size) + "|" +
-         std::to_string(e.date) + "|" + std::to_string(e.time);
+// As a listing shows the entry.
+std::string Line(const std::string& path, const ListEntry& e, int codePage) {
+  return OemToUtf8(path + "|" + e.displayName, codePage) + "|" + std::to_string(e.attr) + "|" +
+         std::to_string(e.size) + "|" + FormatDosDateTime(e.date, e.time);
 }
 
 class Walker {
@@ -30,14 +34,14 @@ public:
     std::vector<ListEntry> items;
     image_.FillListEntries(kSortDiskOrder, items);
     std::vector<std::string> lines;
-    for (const ListEntry& e : items) lines.push_back(Line(path, e));
+    for (const ListEntry& e : items) lines.push_back(Line(path, e, image_.codePage));
     std::vector<std::string> expected = lines;
     std::sort(expected.begin(), expected.end());
     for (char key : kSortKeys) {
       std::vector<ListEntry> sorted;
       image_.FillListEntries(key, sorted);
       std::vector<std::string> again;
-      for (const ListEntry& e : sorted) again.push_back(Line(path, e));
+      for (const ListEntry& e : sorted) again.push_back(Line(path, e, image_.codePage));
       std::sort(again.begin(), again.end());
       Check(again == expected, "a sort order lists other entries");
     }

@@ -10,7 +10,8 @@
 namespace kvx::fuzz {
 
 struct TreeListing {
-  // One line per entry: directory path, name, attributes, size, date, time.
+  // One line per entry as a listing shows it: directory path and name (UTF-8),
+  // attributes, size, date and time.
   std::vector<std::string> lines;
   // Each directory as the node positions that lead to it from the root.
   std::vector<std::vector<std::uint16_t>> directories;
