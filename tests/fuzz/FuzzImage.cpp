@@ -1,5 +1,7 @@
 #include "FuzzImage.h"
 
+#include "KnownFaults.h"
+
 #include "image/BootSectorLayout.h"
 #include "imagefile/ImageFile.h"
 
@@ -75,6 +77,13 @@ bool LoadFuzzImage(const std::uint8_t* data, std::size_t size, const std::string
   }
   image.imagePresent = true;
   return true;
+}
+
+bool LoadFuzzTree(const std::uint8_t* data, std::size_t size, const std::string& scratchFile, FuzzUserInterface& ui,
+                  ImageStore& image, ImageOptions& options) {
+  if (!LoadFuzzImage(data, size, scratchFile, ui, image, options)) return false;
+  ui.SetAnswer(options.answer);
+  return image.EnsureTree() && !HitsKnownFault(image);
 }
 
 std::string EncodeFuzzImage(const std::string& imageBytes, const ImageOptions& options) {

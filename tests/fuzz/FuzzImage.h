@@ -7,8 +7,9 @@
 // With the file option the bytes are instead written to a file as they are
 // and loaded as the program loads image files (header search, short files).
 
+#include "FuzzUserInterface.h"
+
 #include "image/ImageStore.h"
-#include "ui/UserInterface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +31,11 @@ std::uint8_t EncodeOptions(const ImageOptions& options);
 // the program would not open it. `scratchFile` is used by the file option.
 bool LoadFuzzImage(const std::uint8_t* data, std::size_t size, const std::string& scratchFile, UserInterface& ui,
                    ImageStore& image, ImageOptions& options);
+
+// LoadFuzzImage with the input's answer given to `ui`, then the tree built;
+// false too for a tree that hits a known fault (KnownFaults.h).
+bool LoadFuzzTree(const std::uint8_t* data, std::size_t size, const std::string& scratchFile, FuzzUserInterface& ui,
+                  ImageStore& image, ImageOptions& options);
 
 // The input for an image file's bytes: options, then the image up to the
 // end of its last used cluster (the whole file when that cannot be told).

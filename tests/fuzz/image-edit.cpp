@@ -9,7 +9,6 @@
 #include "FuzzSandbox.h"
 #include "FuzzUserInterface.h"
 #include "ImageWalk.h"
-#include "KnownFaults.h"
 
 #include "image/HostNames.h"
 #include "image/ImageEdits.h"
@@ -93,9 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ImageOptions options;
   FuzzUserInterface ui;
   ImageStore image(&ui);
-  if (!LoadFuzzImage(data, size, sandbox.scratch() + "/in.ima", ui, image, options)) return 0;
-  ui.SetAnswer(options.answer);
-  if (!image.EnsureTree() || HitsKnownFault(image)) return 0;
+  if (!LoadFuzzTree(data, size, sandbox.scratch() + "/in.ima", ui, image, options)) return 0;
   const TreeListing before = ListEveryDirectory(image);
   const std::vector<std::uint16_t>& where = before.directories[options.choice % before.directories.size()];
   const std::size_t clustersBefore = DirectoryClusters(image, where);

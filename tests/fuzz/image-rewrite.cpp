@@ -7,7 +7,6 @@
 #include "FuzzSandbox.h"
 #include "FuzzUserInterface.h"
 #include "ImageWalk.h"
-#include "KnownFaults.h"
 
 #include "image/ConvertImage.h"
 #include "image/FormatTable.h"
@@ -20,9 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ImageOptions options;
   FuzzUserInterface ui;
   ImageStore image(&ui);
-  if (!LoadFuzzImage(data, size, sandbox.scratch() + "/in.ima", ui, image, options)) return 0;
-  ui.SetAnswer(options.answer);
-  if (!image.EnsureTree() || HitsKnownFault(image)) return 0;
+  if (!LoadFuzzTree(data, size, sandbox.scratch() + "/in.ima", ui, image, options)) return 0;
   const TreeListing before = ListEveryDirectory(image);
 
   // Choices 0-9 convert to that row, the others defragment.
