@@ -11,15 +11,15 @@ constexpr std::size_t kMaxNodes = 65536;
 
 bool BlankExtension(const DirNode& n) { return n.ext[0] == ' ' && n.ext[1] == ' ' && n.ext[2] == ' '; }
 
-bool Damaged(const NodeArray& nodes, bool root, unsigned depth) {
-  if (nodes.size() >= kMaxNodes || depth > 300) return true;
+bool Damaged(const NodeArray& nodes, bool root) {
+  if (nodes.size() >= kMaxNodes) return true;
   // A "." whose cluster is an end mark: edits inside the directory crash.
   if (!root && !nodes.empty() && nodes[0].IsDot() && nodes[0].cluster >= kFatChainEnd) return true;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const DirNode& n = nodes[i];
     if (!n.children) continue;
     if (n.children == n.owned.get()) {
-      if (Damaged(*n.owned, false, depth + 1)) return true;
+      if (Damaged(*n.owned, false)) return true;
       continue;
     }
     // "." and ".." are linked wherever they stand and whatever their extension.
@@ -36,7 +36,7 @@ bool HitsKnownFault(const FatVolume& image) {
     const char* v = std::getenv("KAVORNIX_FUZZ_ALL");
     return v && *v && *v != '0';
   }();
-  return !all && image.rootNodes && Damaged(*image.rootNodes, true, 0);
+  return !all && image.rootNodes && Damaged(*image.rootNodes, true);
 }
 
 }  // namespace kvx::fuzz
