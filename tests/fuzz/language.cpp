@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Languages languages;
   languages.BuildLanguageList({sandbox.scratch()});
-  for (std::size_t i = 2; i < languages.Count(); ++i) {
-    if (!languages.SelectLanguage(i)) continue;
+  for (std::size_t i = 0; i < languages.Count(); ++i) {
+    if (languages.At(i).builtIn || !languages.SelectLanguage(i)) continue;
     languages.LoadText(1001);
     languages.Menu("KAVORNXMENU");
     languages.DialogWithFallback("ABOUTBOX");
