@@ -2,6 +2,7 @@
 // command line and one picked by the person), line by line with short
 // line buffers, and each name as the first of a numbered series.
 
+#include "FuzzCheck.h"
 #include "FuzzSandbox.h"
 
 #include "batch/ImageFileList.h"
@@ -9,6 +10,7 @@
 #include "shell/IncrementFileName.h"
 
 #include <fstream>
+#include <set>
 
 namespace kvx::fuzz {
 namespace {
@@ -32,9 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
-  ImageFileList list;
-  list.LoadListFile(path, true);
+  ImageFileList given, list;
+  given.LoadListFile(path, true);
   list.LoadListFile(path, false);
+  Check(given.count() == list.count() && given.comment() == list.comment(), "a list reads otherwise when picked");
+  std::set<std::string> canonical;
+  for (const ImageFileEntry& entry : list.entries())
+    Check(canonical.insert(entry.canonical).second, "a list holds an image file twice");
   for (const ImageFileEntry& entry : std::vector<ImageFileEntry>(list.entries())) list.AddImageSeries(entry.path, true);
 
   // Line buffers of every size from the smallest up, chosen by the input's length.
