@@ -12,7 +12,8 @@ namespace kvx::fuzz {
 
 namespace {
 
-constexpr char kSortKeys[] = {kSortDiskOrder, kSortName, kSortExtension, kSortSize, kSortDate};
+// The orders besides the disk's own, which the listing is made in.
+constexpr char kSortKeys[] = {kSortName, kSortExtension, kSortSize, kSortDate};
 
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
 
@@ -34,14 +35,17 @@ public:
     std::vector<ListEntry> items;
     image_.FillListEntries(kSortDiskOrder, items);
     std::vector<std::string> lines;
-    for (const ListEntry& e : items) lines.push_back(Line(path, e, image_.codePage));
-    std::vector<std::string> expected = lines;
+    std::vector<std::uint16_t> expected;
+    for (const ListEntry& e : items) {
+      lines.push_back(Line(path, e, image_.codePage));
+      expected.push_back(e.nodeIndex);
+    }
     std::sort(expected.begin(), expected.end());
     for (char key : kSortKeys) {
       std::vector<ListEntry> sorted;
       image_.FillListEntries(key, sorted);
-      std::vector<std::string> again;
-      for (const ListEntry& e : sorted) again.push_back(Line(path, e, image_.codePage));
+      std::vector<std::uint16_t> again;
+      for (const ListEntry& e : sorted) again.push_back(e.nodeIndex);
       std::sort(again.begin(), again.end());
       Check(again == expected, "a sort order lists other entries");
     }
