@@ -120,6 +120,10 @@ public:
   int FindByName(const std::string& name) const;
   // The name a node shows: its long name, else its 8.3 name in its case (UTF-8).
   std::string ShownName(const DirNode& node) const;
+  // The name a file gets on the host: its long name, else its 8.3 name in
+  // the case its flags give (as stored without them), as Linux and mtools
+  // name it.
+  std::string NameOnHost(const DirNode& node) const;
   // The current path (UTF-8, the names as they show), "\" for the root;
   // fails when it has maxLength characters or more (maxLength 0: no limit).
   bool GetCurrentPath(std::string& out, std::size_t maxLength = 0);
