@@ -46,10 +46,9 @@ public:
       Mended(FindingKind::DotMisplaced, scan_.directories[s.directory].path);
     }
     for (const SlotRef& s : scan_.badNames) Rename(s);
-    for (const SlotRef& s : scan_.badAttributes) {
-      std::uint8_t* e = Raw(s);
-      e[entry::kAttr] &= boot::Get16(e, entry::kCluster) == 0 ? ~attr::kDirectory : ~attr::kVolumeLabel;
-      Mended(FindingKind::BadAttributes, PathAt(s));
+    for (const auto& [where, mended] : scan_.badAttributes) {
+      Raw(where)[entry::kAttr] = mended;
+      Mended(FindingKind::BadAttributes, PathAt(where));
     }
     for (std::size_t d = 1; d < scan_.directories.size(); ++d) Dots(static_cast<int>(d));
     Lost();
@@ -200,7 +199,7 @@ private:
     }
     const std::string& dir = scan_.directories[s.directory].path;
     Act(FormatTextId(kTxtRepairRenamed,
-                     {before, (dir == "\\" ? "\\" : dir + "\\") + StoredShortName(name.data(), name.data() + 8, image_.codePage)}));
+                     {before, (dir == "\\" ? "\\" : dir + "\\") + ShownShortName(name.data(), name.data() + 8, 0, image_.codePage)}));
   }
 
   static void MakeDot(std::uint8_t* e, const std::array<std::uint8_t, 11>& name, std::uint16_t cluster,
@@ -315,7 +314,7 @@ private:
     std::vector<std::uint8_t> found(std::size_t{clusters} * ClusterBytes(), 0);
     entryBytes(found.data(), kDotName11.data(), attr::kDirectory, directory.front(), 0);
     entryBytes(found.data() + entry::kSize, kDotDotName11.data(), attr::kDirectory, 0, 0);
-    const std::string folder = "\\" + StoredShortName(name.data(), name.data() + 8, image_.codePage);
+    const std::string folder = "\\" + ShownShortName(name.data(), name.data() + 8, 0, image_.codePage);
     for (std::size_t k = 0; k < chains.size(); ++k) {
       char text[12];
       std::snprintf(text, sizeof text, "%s%04u%s", kRecoveredBase, static_cast<unsigned>(k), kRecoveredExt);
@@ -324,9 +323,9 @@ private:
       entryBytes(found.data() + (2 + k) * entry::kSize, reinterpret_cast<const std::uint8_t*>(text), attr::kArchive,
                  chains[k].front(), static_cast<std::uint32_t>(chains[k].size() * ClusterBytes()));
       Act(FormatTextId(kTxtRepairSavedLost,
-                       {U(chains[k].size()), folder + "\\" + StoredShortName(reinterpret_cast<const std::uint8_t*>(text),
-                                                                            reinterpret_cast<const std::uint8_t*>(text) + 8,
-                                                                            image_.codePage)}));
+                       {U(chains[k].size()), folder + "\\" + ShownShortName(reinterpret_cast<const std::uint8_t*>(text),
+                                                                           reinterpret_cast<const std::uint8_t*>(text) + 8, 0,
+                                                                           image_.codePage)}));
     }
     Link(directory);
     for (std::size_t k = 0; k < directory.size(); ++k)

@@ -59,6 +59,8 @@ namespace {
 
 unsigned long U(std::uint64_t v) { return static_cast<unsigned long>(v); }
 
+constexpr std::uint8_t kReservedAttributes = 0xC0;  // no entry of a sound directory sets these
+
 // Long-name entries as they come, told apart into whole runs and runs of
 // no file.
 class LongNameRuns {
@@ -168,14 +170,27 @@ private:
         names.Take(e, i);
         continue;
       }
-      const bool labelBit = (attributes & attr::kVolumeLabel) != 0;
-      const bool directoryBit = (attributes & attr::kDirectory) != 0;
+      bool labelBit = (attributes & attr::kVolumeLabel) != 0;
+      bool directoryBit = (attributes & attr::kDirectory) != 0;
       const std::uint16_t first = boot::Get16(e, entry::kCluster);
-      // Both bits: a label when it has no cluster, else a directory.
-      if (labelBit && (!directoryBit || first == 0)) {
+      std::optional<std::uint8_t> mended;
+      // A label has no cluster: with one, or with the directory bit too,
+      // the entry is a file or directory whose attributes were damaged.
+      if (labelBit && (directoryBit || first != 0)) {
+        if (first == 0) directoryBit = false;
+        else labelBit = false;
+        mended = static_cast<std::uint8_t>(attributes & ~(first == 0 ? attr::kDirectory : attr::kVolumeLabel));
+      }
+      // A directory starts with its "." entry and has no size: what has a
+      // size and no "." is a file whose attributes were damaged.
+      if (directoryBit && boot::Get32(e, entry::kFileSize) != 0 && !StartsWithDot(first)) {
+        directoryBit = false;
+        mended = static_cast<std::uint8_t>(attributes & ~(attr::kDirectory | attr::kVolumeLabel));
+      }
+      if (labelBit) {
         runs.Stray();
         names.Take(e, i);
-        if (directoryBit) Bad(d, i, dirPath, e);
+        if (mended) Bad(d, i, dirPath, e, *mended);
         if (root && !scan_.rootLabel) {
           std::array<std::uint8_t, 11> label;
           std::memcpy(label.data(), e, 11);
@@ -206,7 +221,7 @@ private:
       item.size = node.size;
       const Place where = item.Where(scan_.directories);
       runs.Finish(e, where);
-      if (labelBit) Bad(d, i, item.path, e);
+      if (mended) Bad(d, i, item.path, e, *mended);
       if (DamagedShortName(e)) {
         scan_.badNames.push_back({d, i});
         Add(FindingKind::BadName, where,
@@ -239,14 +254,26 @@ private:
             FormatTextId(kTxtNestedTooDeep, {static_cast<unsigned long>(kMaxDirectoryDepth)}));
         continue;
       }
+      std::vector<std::uint8_t> bytes(item.clusters.size() * image_.clusterBytes, 0);
+      for (std::size_t k = 0; k < item.clusters.size(); ++k)
+        image_.ReadBytes(image_.ClusterOffset(item.clusters[k]), image_.clusterBytes,
+                         bytes.data() + k * image_.clusterBytes);
+      if (MostlyDamaged(bytes)) {
+        // Not a directory: a file (of no size) whose attributes were damaged.
+        ScannedEntry& file = scan_.entries[id];
+        file.isDirectory = false;
+        const Place where = file.Where(scan_.directories);
+        const std::uint8_t* e = scan_.directories[d].bytes.data() + file.slot * entry::kSize;
+        Bad(d, file.slot, file.path, e, static_cast<std::uint8_t>(e[entry::kAttr] & ~attr::kDirectory));
+        Add(FindingKind::ChainLong, where,
+            FormatTextId(kTxtCheckChainLong, {U(file.clusters.size()), 0ul, U(file.clusters.size())}));
+        continue;
+      }
       ScannedDirectory sub;
       sub.path = item.path;
       sub.entry = id;
       sub.parent = d;
-      sub.bytes.assign(item.clusters.size() * image_.clusterBytes, 0);
-      for (std::size_t k = 0; k < item.clusters.size(); ++k)
-        image_.ReadBytes(image_.ClusterOffset(item.clusters[k]), image_.clusterBytes,
-                         sub.bytes.data() + k * image_.clusterBytes);
+      sub.bytes = std::move(bytes);
       const int index = static_cast<int>(scan_.directories.size());
       scan_.entries[id].subdirectory = index;
       scan_.directories.push_back(std::move(sub));
@@ -255,10 +282,32 @@ private:
     }
   }
 
-  void Bad(int d, std::uint32_t slot, const std::string& path, const std::uint8_t* e) {
+  // Entries of which most have invalid names or reserved attribute bits:
+  // clusters of something else than a directory.
+  static bool MostlyDamaged(const std::vector<std::uint8_t>& bytes) {
+    std::size_t live = 0, damaged = 0;
+    for (std::size_t at = 0; at + entry::kSize <= bytes.size(); at += entry::kSize) {
+      const std::uint8_t* e = bytes.data() + at;
+      if (e[0] == entry::kEnd) break;
+      if (e[0] == entry::kDeleted || e[entry::kAttr] == attr::kLongName ||
+          std::memcmp(e, kDotName11.data(), 11) == 0 || std::memcmp(e, kDotDotName11.data(), 11) == 0)
+        continue;
+      ++live;
+      if (DamagedShortName(e) || (e[entry::kAttr] & kReservedAttributes)) ++damaged;
+    }
+    return damaged * 2 > live;
+  }
+
+  bool StartsWithDot(std::uint16_t first) {
+    std::uint8_t name[11];
+    return InData(first) && image_.ReadBytes(image_.ClusterOffset(first), 11, name) &&
+           std::memcmp(name, kDotName11.data(), 11) == 0;
+  }
+
+  void Bad(int d, std::uint32_t slot, const std::string& path, const std::uint8_t* e, std::uint8_t mended) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", e[entry::kAttr]);
-    scan_.badAttributes.push_back({d, slot});
+    scan_.badAttributes.push_back({{d, slot}, mended});
     Add(FindingKind::BadAttributes, Place::Entry(path, scan_.directories[d].path, slot),
         FormatTextId(kTxtCheckBadAttributes, {std::string(hex)}));
   }

@@ -57,7 +57,11 @@ struct VolumeScan {
   std::vector<std::vector<SlotRef>> strayLongNames;  // runs of long-name entries of no file
   std::vector<SlotRef> misplacedDots;
   std::vector<SlotRef> badNames;
-  std::vector<SlotRef> badAttributes;
+  struct Attributes {
+    SlotRef where;
+    std::uint8_t mended;  // what they should be
+  };
+  std::vector<Attributes> badAttributes;
   std::vector<int> directorySizes;  // entries of directories with a size
   std::optional<std::array<std::uint8_t, 11>> rootLabel;
   bool labelsDiffer = false;
