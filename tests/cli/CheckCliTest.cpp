@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <regex>
 
 namespace kvx::test {
 namespace {
@@ -275,6 +276,58 @@ TEST(CheckCli, ReportNamesPlaceAndConsequence) {
   EXPECT_NE(json.out.find("{\"kind\":\"cross-linked\",\"area\":\"entry\",\"path\":\"\\\\three.dat\",\"directory\":\"\\\\\""),
             std::string::npos)
       << json.out;
+}
+
+}  // namespace
+}  // namespace kvx::test
+
+namespace kvx::test {
+namespace {
+
+TEST(CheckCli, BatchChecksEveryImageOfAList) {
+  REQUIRE_PROGRAMS("mkfs.fat", "mcopy", "mmd");
+  TempDir dir;
+  CorpusImage im = CorpusImage::Make(dir, 720);
+  WriteFileBytes(dir / "SOUND.IMA", im.bytes);
+  Damages()[1].apply(im);
+  WriteFileBytes(dir / "LINKED.IMA", im.bytes);
+  WriteFileBytes(dir / "JUNK.IMA", std::vector<std::uint8_t>(737280, 0));
+  const std::string list = dir / "set.kvl";
+  const std::string text = "[Image]\r\n" + dir / "SOUND.IMA" + "\r\n" + dir / "LINKED.IMA" + "\r\n" + dir / "JUNK.IMA" + "\r\n";
+  WriteFileBytes(list, std::vector<std::uint8_t>(text.begin(), text.end()));
+  const CommandResult r = Cli("batch --yes --from-list " + ShellQuote(list) + " --check");
+  EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("IMAGE"), std::string::npos) << r.out;
+  const std::regex sound("SOUND\\.IMA +clean +0 *\n"), linked("LINKED\\.IMA +findings +3 +chain-long, cross-linked, lost-clusters\n"),
+      junk("JUNK\\.IMA +not an image");
+  EXPECT_TRUE(std::regex_search(r.out, sound)) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, linked)) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, junk)) << r.out;
+  // A set of sound images passes.
+  EXPECT_EQ(Cli("batch --from-images " + ShellQuote(dir / "SOUND.IMA") + " --check").exitCode, 0);
+}
+
+}  // namespace
+}  // namespace kvx::test
+
+namespace kvx::test {
+namespace {
+
+TEST(CheckCli, ImageFileLongerThanItsBootSectorSays) {
+  REQUIRE_PROGRAMS("mkfs.fat", "mcopy", "mmd", "fsck.fat");
+  TempDir dir;
+  CorpusImage im = CorpusImage::Make(dir, 360);
+  im.bytes.resize(im.bytes.size() + 4096, 0xAA);
+  const std::string img = dir / "long.ima", out = dir / "out.ima";
+  WriteFileBytes(img, im.bytes);
+  const CommandResult check = Cli("check " + ShellQuote(img));
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_NE(check.out.find("image-size: boot sector: the boot sector declares 368640 bytes but the image holds 372736"),
+            std::string::npos)
+      << check.out;
+  EXPECT_EQ(Cli("check --repair -o " + ShellQuote(out) + " " + ShellQuote(img)).exitCode, 0);
+  EXPECT_EQ(std::filesystem::file_size(out), 368640u);
+  EXPECT_EQ(Cli("check " + ShellQuote(out)).exitCode, 0);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ public:
   }
 
   void Run() {
+    // The image is kept, and saved, at the size its boot sector declares.
+    if (Mended(FindingKind::ImageSize, "boot sector")) image_.imageSize = image_.DeclaredImageBytes();
     if (scan_.copiesDiffer) Act(FormatTextId(kTxtRepairCopiedFat, {U(scan_.fatCopy + 1)}));
     for (std::size_t id = 0; id < scan_.entries.size(); ++id) Entry(static_cast<int>(id));
     for (const auto& run : scan_.strayLongNames) {
@@ -66,12 +68,13 @@ private:
   }
   void Act(std::string text) { report_.actions.push_back({std::move(text)}); }
   // "mended PATH: what was found there".
-  void Mended(FindingKind kind, const std::string& path) {
+  bool Mended(FindingKind kind, const std::string& path) {
     for (const Finding& f : scan_.findings)
       if (f.kind == kind && (f.place.path == path || f.place.area != Place::Area::Entry)) {
         Act(FormatTextId(kTxtRepairMended, {path, f.text}));
-        return;
+        return true;
       }
+    return false;
   }
 
   // Marks an entry deleted with the long-name entries before it.
@@ -235,9 +238,10 @@ private:
     for (std::uint32_t slot = 0; slot < 2; ++slot)
       if (!isDot(slot) && !isFree(slot)) first = std::min(first, slot), last = slot;
     if (first < 2) {
+      // A run of long-name entries moves with the short entry that ends it.
       while (last + 1 < count && bytes[last * entry::kSize + entry::kAttr] == attr::kLongName) ++last;
       const std::uint32_t length = last - first + 1;
-      std::uint32_t end = last + 1;
+      std::uint32_t end = std::max<std::uint32_t>(last + 1, 2);
       while (end < count && bytes[end * entry::kSize] != entry::kEnd) ++end;
       while (end + length > bytes.size() / entry::kSize) {
         std::vector<std::uint16_t> grown;
@@ -382,7 +386,7 @@ RepairReport RepairImage(FatVolume& image, const RepairOptions& options) {
   report.found = scan.findings;
   if (scan.findings.empty()) return report;
   Repair(image, scan, options, report).Run();
-  report.remaining = ScanVolume(image, options.scan).findings;
+  report.remaining = ScanVolume(image).findings;
   return report;
 }
 
