@@ -11,6 +11,7 @@
 #include "shell/Texts.h"
 #include "shell/TextIds.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <ostream>
 

@@ -11,6 +11,7 @@
 #include "shell/Texts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace kvx {
@@ -66,6 +67,14 @@ private:
       if (e.directory == s.directory && e.slot == s.slot) return e.path;
     return scan_.directories[s.directory].path;
   }
+  static FindingKind BreakKind(ChainBreak b) {
+    switch (b) {
+      case ChainBreak::Loop: return FindingKind::ChainLoops;
+      case ChainBreak::Free: return FindingKind::ChainFree;
+      case ChainBreak::Bad: return FindingKind::ChainBad;
+      default: return FindingKind::ChainOutside;
+    }
+  }
   void Act(std::string text) { report_.actions.push_back({std::move(text)}); }
   // "mended PATH: what was found there".
   bool Mended(FindingKind kind, const std::string& path) {
@@ -113,8 +122,9 @@ private:
     std::uint32_t size = item.size;
     if (item.isDirectory) {
       if (keep.empty()) {
+        // A directory with no cluster of its own holds nothing to keep.
         Remove(where);
-        Mended(FindingKind::ChainOutside, item.path);
+        Mended(BreakKind(item.chainBreak), item.path);
         return;
       }
       if (item.chainBreak != ChainBreak::None) Act(FormatTextId(kTxtRepairCutChain, {item.path, U(keep.size())}));
@@ -232,7 +242,6 @@ private:
     auto isFree = [&](std::uint32_t slot) {
       return slot < count && (bytes[slot * entry::kSize] == entry::kEnd || bytes[slot * entry::kSize] == entry::kDeleted);
     };
-    bool changed = false;
     // Entries standing in those slots move to the end of the directory.
     std::uint32_t first = 2, last = 0;
     for (std::uint32_t slot = 0; slot < 2; ++slot)
@@ -257,16 +266,18 @@ private:
       for (std::uint32_t k = first; k <= last; ++k) bytes[k * entry::kSize] = entry::kDeleted;
       // The slot after the moved run was the end mark; what follows it is unused.
       Link(dirClusters_[d]);
-      changed = true;
     }
     for (std::uint32_t slot = 0; slot < 2; ++slot) {
       const std::uint16_t wants = slot == 0 ? self : up;
       std::uint8_t* e = bytes.data() + slot * entry::kSize;
-      if (isDot(slot) && boot::Get16(e, entry::kCluster) == wants) continue;
+      const std::string shown = slot == 0 ? "." : "..";
+      const std::uint16_t has = boot::Get16(e, entry::kCluster);
+      const bool wasDot = isDot(slot);  // moved entries were marked deleted
+      if (wasDot && has == wants) continue;
       MakeDot(e, slot == 0 ? kDotName11 : kDotDotName11, wants, from);
-      changed = true;
+      Act(FormatTextId(kTxtRepairMended, {dir.path, wasDot ? FormatTextId(kTxtCheckDotWrong, {shown, U(has), U(wants)})
+                                                           : FormatTextId(kTxtCheckDotMissing, {shown})}));
     }
-    if (changed) Act(FormatTextId(kTxtRepairMended, {dir.path, FormatTextId(kTxtCheckDotMissing, {std::string(". / ..")})}));
   }
 
   // Lost chains become FOUND.nnn\FILEnnnn.CHK, or free clusters.

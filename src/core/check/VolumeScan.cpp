@@ -8,6 +8,7 @@
 #include "shell/Texts.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
