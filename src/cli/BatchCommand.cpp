@@ -242,7 +242,7 @@ private:
       return usage("batch needs exactly one of --from-floppies, --from-list, --from-images, --from-dir");
     const bool toImages = args.Has("--to-images"), toDir = args.Has("--to-dir"),
                toFloppies = args.Has("--to-floppies"), listOnly = args.Has("--list-only") || args.Has("--check");
-    if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only takes no destination");
+    if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only and --check take no destination");
     if (!listOnly && !toImages && !toDir && !toFloppies)
       return usage("batch needs at least one of --to-images, --to-dir, --to-floppies (or --list-only)");
     if (!args.positional().empty() && !fromImages) return usage("unexpected argument " + args.positional()[0]);
