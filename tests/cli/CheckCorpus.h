@@ -25,8 +25,8 @@ struct CorpusEntry {
 // An image file's bytes, its layout and its tree.
 class CorpusImage {
 public:
-  // Made with `mkfs.fat -C` of `kb` KiB and filled with the corpus files.
-  // Host copies of the files go to `hostDir`.
+  // Made with `mkfs.fat -C` of `kb` KiB in `dir` and filled with the corpus
+  // files (their host copies beside it).
   static CorpusImage Make(const TempDir& dir, unsigned kb);
 
   std::vector<std::uint8_t> bytes;
