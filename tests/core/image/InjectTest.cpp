@@ -170,8 +170,10 @@ TEST_F(Injection, HostNamesGetLongAndShortNames) {
       {"README.TXT", "README  TXT", 0x00, ""},
       {"notes.txt", "NOTES   TXT", 0x18, ""},
       {"MAKE.bat", "MAKE    BAT", 0x10, ""},
-      {"résumé.doc", "R\x90SUM\x90  DOC", 0x18, ""},
-      {"ünï.txt", "\x9AN\x8B     TXT", 0x18, ""},
+      // Lower-case letters beyond ASCII: a long name, not the flags.
+      {"résumé.doc", "R\x90SUM\x90  DOC", 0x00, "résumé.doc"},
+      {"ünï.txt", "\x9AN\x8B     TXT", 0x00, "ünï.txt"},
+      {"CAFÉ.TXT", "CAF\x90    TXT", 0x00, ""},
       {"Mixed.TXT", "MIXED   TXT", 0x00, "Mixed.TXT"},
       {"a long name.text", "ALONGN~1TEX", 0x00, "a long name.text"},
       {".profile", "PROFIL~1   ", 0x00, ".profile"},
@@ -193,7 +195,7 @@ TEST_F(Injection, HostNamesGetLongAndShortNames) {
   std::set<std::string> shown;
   for (const ListEntry& e : test::ListInDiskOrder(image)) shown.insert(e.displayName);
   // An 8.3 name without case flags shows in lower case.
-  EXPECT_EQ(shown, (std::set<std::string>{"readme.txt", "notes.txt", "MAKE.bat", "résumé.doc", "ünï.txt", "Mixed.TXT",
+  EXPECT_EQ(shown, (std::set<std::string>{"readme.txt", "notes.txt", "MAKE.bat", "résumé.doc", "ünï.txt", "café.txt", "Mixed.TXT",
                                           "a long name.text", ".profile", "x+y=z.c", "tar.gz.bak", "what_.txt"}));
 }
 
