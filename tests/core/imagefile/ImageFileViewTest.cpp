@@ -1,4 +1,4 @@
-#include "batch/ImageFileView.h"
+#include "imagefile/ImageFileView.h"
 #include "core/batch/BatchTestSupport.h"
 #include "support/TempDir.h"
 
