@@ -42,9 +42,11 @@ make_images() {
   touch "$W/img.done"
 }
 
-# hyperfine with the common settings; results also as Markdown in $W.
+# hyperfine with the common settings; results also as Markdown and JSON in
+# $W, and their medians (the first command against each other one) below.
 bench() {
   local name=$1
   shift
-  hyperfine --warmup 2 --runs "$RUNS" --export-markdown "$W/$name.md" "$@"
+  hyperfine --warmup 2 --runs "$RUNS" --export-markdown "$W/$name.md" --export-json "$W/$name.json" "$@"
+  python3 "$BENCH_DIR/summary.py" "$W/$name.json"
 }

@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Single-image commands, each a whole process as a script runs it, against
+# the mtools command that does the same job on the same image and against
+# the floor, `cat` or `cp` of the same bytes. kavornix-cli saves durably
+# (the data is on the disk before it returns); mtools does not, so the
+# commands that change an image are paired with mtools followed by
+# `sync -d` of the same file, and the floor is `cp` followed by `sync -d`.
+# The image is a full 1.44 MB image of the packed tree (175 entries, six
+# levels of directories); each changed image starts out on the disk.
+#
+# Run: bench/single.sh [NAME...]   NAME: ls info extract cat new inject defrag convert (default: all)
+#      BENCH_RUNS=N (default 60), BENCH_WORK=DIR
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+RUNS="${BENCH_RUNS:-60}"
+make_images
+
+S="$W/single"
+if [ ! -f "$S.done" ]; then
+  rm -rf "$S"
+  mkdir -p "$S"
+  cp "$W/packed/DISK005.IMA" "$S/full.ima"
+  # The host copy of its tree: the floor of extracting it.
+  mkdir "$S/tree"
+  mcopy -s -m -n -i "$S/full.ima" '::*' "$S/tree/"
+  "$KVX" new "$S/empty.ima" >/dev/null
+  python3 -c 'import random,sys; sys.stdout.buffer.write(random.Random(17).randbytes(1 << 20))' >"$S/one.bin"
+  # A fragmented image: holes left by deleted files, then one file across them.
+  cp "$S/full.ima" "$S/frag.ima"
+  mdir -/ -b -i "$S/frag.ima" :: | grep -i '\.bin$' | xargs -r mdel -i "$S/frag.ima"
+  mdir -b -i "$S/frag.ima" ::/ | grep -i '\.txt$' | awk 'NR % 3 == 0' | xargs -r mdel -i "$S/frag.ima"
+  head -c 300000 "$S/one.bin" >"$S/spread.bin"
+  mcopy -i "$S/frag.ima" "$S/spread.bin" ::/
+  sync
+  touch "$S.done"
+fi
+
+# One file deep in the tree, for the commands that read a single file.
+FILE=$(mdir -/ -b -i "$S/full.ima" :: | grep -i '\.bin$' | head -1)  # ::/D000/.../B02131.BIN
+FILE=${FILE#::}
+DOSFILE=${FILE//\//\\}
+HOSTFILE="$S/tree${FILE}"
+HOSTFILE=$(find "$S/tree" -ipath "$HOSTFILE" | head -1)
+
+O="$W/single-out"
+mkdir -p "$O"
+want=("$@")
+[ ${#want[@]} -eq 0 ] && want=(ls info extract cat new inject defrag convert)
+
+for name in "${want[@]}"; do
+  case $name in
+  ls)
+    bench single-ls \
+      -n "kavornix ls -R" "'$KVX' ls -R '$S/full.ima' >/dev/null" \
+      -n "mdir -/" "mdir -/ -a -i '$S/full.ima' :: >/dev/null" \
+      -n cat "cat '$S/full.ima' >/dev/null"
+    ;;
+  info)
+    bench single-info \
+      -n "kavornix info" "'$KVX' info '$S/full.ima' >/dev/null" \
+      -n minfo "minfo -i '$S/full.ima' :: >/dev/null" \
+      -n cat "cat '$S/full.ima' >/dev/null"
+    ;;
+  extract)
+    bench single-extract --prepare "rm -rf '$O/x' && mkdir '$O/x'" \
+      -n "kavornix extract" "'$KVX' extract '$S/full.ima' -d '$O/x'" \
+      -n "mcopy -s" "mcopy -s -m -n -i '$S/full.ima' '::*' '$O/x/'" \
+      -n "cp -r" "cp -r '$S/tree' '$O/x/tree'"
+    ;;
+  cat)
+    # One file out of the image: to standard output where the tool has cat.
+    if "$KVX" cat --help >/dev/null 2>&1; then
+      bench single-cat \
+        -n "kavornix cat" "'$KVX' cat '$S/full.ima' '$DOSFILE' >/dev/null" \
+        -n mtype "mtype -i '$S/full.ima' '::$FILE' >/dev/null" \
+        -n cat "cat '$HOSTFILE' >/dev/null"
+    else
+      bench single-cat --prepare "rm -rf '$O/x' && mkdir '$O/x'" \
+        -n "kavornix extract (one file)" "'$KVX' extract '$S/full.ima' '$DOSFILE' -d '$O/x'" \
+        -n "mcopy (one file)" "mcopy -n -m -i '$S/full.ima' '::$FILE' '$O/x/'" \
+        -n cp "cp '$HOSTFILE' '$O/x/'"
+    fi
+    ;;
+  new)
+    bench single-new --prepare "rm -f '$O/n.ima'" \
+      -n "kavornix new" "'$KVX' new '$O/n.ima' >/dev/null" \
+      -n "mformat + sync -d" "mformat -C -f 1440 -i '$O/n.ima' :: && sync -d '$O/n.ima'" \
+      -n "cp + sync -d" "cp '$S/empty.ima' '$O/n.ima' && sync -d '$O/n.ima'"
+    ;;
+  inject)
+    ready="cp '$S/empty.ima' '$O/i.ima' && sync '$O/i.ima'"
+    bench single-inject --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.bin'" \
+      -n "kavornix inject" "'$KVX' inject '$O/i.ima' '$S/one.bin'" \
+      -n "mcopy + sync -d" "mcopy -i '$O/i.ima' '$S/one.bin' :: && sync -d '$O/i.ima'" \
+      -n "cp + sync -d" "cp '$S/one.bin' '$O/c.bin' && sync -d '$O/c.bin'"
+    ;;
+  defrag)
+    # mtools has no defrag: it rebuilds the image from a copy of its tree.
+    ready="rm -rf '$O/t' '$O/d2.ima' && mkdir '$O/t' && cp '$S/frag.ima' '$O/d.ima' && sync '$O/d.ima'"
+    bench single-defrag --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/d3.ima'" \
+      -n "kavornix defrag" "'$KVX' defrag '$O/d.ima'" \
+      -n "mtools rebuild + sync -d" "mcopy -s -m -n -i '$O/d.ima' '::*' '$O/t/' && mformat -C -f 1440 -i '$O/d2.ima' :: && mcopy -s -m -i '$O/d2.ima' '$O/t/'* ::/ && mv '$O/d2.ima' '$O/d.ima' && sync -d '$O/d.ima'" \
+      -n "cp + sync -d" "cp '$S/frag.ima' '$O/d3.ima' && sync -d '$O/d3.ima'"
+    ;;
+  convert)
+    ready="rm -rf '$O/t' '$O/c.ima' && mkdir '$O/t'"
+    bench single-convert --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.ima'" \
+      -n "kavornix convert" "'$KVX' convert '$S/full.ima' -f 2.88M -o '$O/c.ima'" \
+      -n "mtools rebuild + sync -d" "mcopy -s -m -n -i '$S/full.ima' '::*' '$O/t/' && mformat -C -f 2880 -i '$O/c.ima' :: && mcopy -s -m -i '$O/c.ima' '$O/t/'* ::/ && sync -d '$O/c.ima'" \
+      -n "cp + sync -d" "cp '$S/full.ima' '$O/c.ima' && sync -d '$O/c.ima'"
+    ;;
+  *)
+    echo "unknown benchmark $name" >&2
+    exit 2
+    ;;
+  esac
+done
