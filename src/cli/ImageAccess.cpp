@@ -1,6 +1,8 @@
 #include "ImageAccess.h"
 
 #include "image/ImageStore.h"
+#include "image/LongNames.h"
+#include "image/SelectPattern.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/ImageFileView.h"
 #include "shell/CodePage.h"
@@ -9,6 +11,7 @@
 #include "shell/Texts.h"
 
 #include <filesystem>
+#include <fnmatch.h>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -34,12 +37,14 @@ bool ReportOpened(Context& ctx, const std::string& path, const Status& opened, c
 bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileFacts* facts) {
   image.SetUserInterface(&ctx.ui);
   image.codePage = ctx.codePage;
+  image.longNames = ctx.longNames;
   return ReportOpened(ctx, path, LoadImageFile(ctx.ui, path, nullptr, image, facts), image);
 }
 
 bool OpenImageToRead(Context& ctx, const std::string& path, ImageFileView& image) {
   image.SetUserInterface(&ctx.ui);
   image.codePage = ctx.codePage;
+  image.longNames = ctx.longNames;
   return ReportOpened(ctx, path, image.Open(path), image);
 }
 
@@ -140,6 +145,14 @@ bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std:
   if (!(args.Has("--truncate") && args.Has("--full"))) return false;
   exitCode = ctx.UsageError("--truncate and --full exclude each other", usage);
   return true;
+}
+
+bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage) {
+  if (pattern.find_first_of("*?") == std::string::npos)
+    return SameFileName(pattern, item.shortName) || (!item.longName.empty() && SameFileName(pattern, item.longName));
+  auto glob = [&](const std::string& name) { return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0; };
+  return glob(item.displayName) || glob(item.shortName) ||
+         MatchesPattern(pattern, item.rawName.data(), item.rawExt.data(), codePage);
 }
 
 bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imagePath) {
