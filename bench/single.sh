@@ -6,13 +6,23 @@
 # commands that change an image are paired with mtools followed by
 # `sync -d` of the same file, and the floor is `cp` followed by `sync -d`.
 # The image is a full 1.44 MB image of the packed tree (175 entries, six
-# levels of directories); each changed image starts out on the disk.
+# levels of directories); ls-long and inject-long use long names (the text
+# files of the tree under long names; a root of fifty long names that share
+# their first letters). Each changed image starts out on the disk.
 #
-# Run: bench/single.sh [NAME...]   NAME: ls info extract cat new inject defrag convert (default: all)
+# Run: bench/single.sh [NAME...]   NAME: ls ls-long info extract cat new inject inject-long
+#      defrag convert (default: all)
 #      BENCH_RUNS=N (default 60), BENCH_WORK=DIR
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS="${BENCH_RUNS:-60}"
 make_images
+
+# Paired runs (paired.py) rather than hyperfine's one command after another.
+bench() {
+  local name=$1
+  shift
+  BENCH_OUT="$W" python3 "$BENCH_DIR/paired.py" "$name" --runs "$RUNS" "$@" | tee "$W/$name.md"
+}
 
 S="$W/single"
 if [ ! -f "$S.done" ]; then
@@ -26,16 +36,34 @@ if [ ! -f "$S.done" ]; then
   python3 -c 'import random,sys; sys.stdout.buffer.write(random.Random(17).randbytes(1 << 20))' >"$S/one.bin"
   # A fragmented image: holes left by deleted files, then one file across them.
   cp "$S/full.ima" "$S/frag.ima"
-  mdir -/ -b -i "$S/frag.ima" :: | grep -i '\.bin$' | xargs -r mdel -i "$S/frag.ima"
-  mdir -b -i "$S/frag.ima" ::/ | grep -i '\.txt$' | awk 'NR % 3 == 0' | xargs -r mdel -i "$S/frag.ima"
+  mdir -/ -b -i "$S/frag.ima" :: | awk 'tolower($0) ~ /\.bin$/' | xargs -r mdel -i "$S/frag.ima"
+  mdir -/ -b -i "$S/frag.ima" :: | awk 'tolower($0) ~ /\.txt$/ && ++n % 3 == 0' | xargs -r mdel -i "$S/frag.ima"
   head -c 300000 "$S/one.bin" >"$S/spread.bin"
   mcopy -i "$S/frag.ima" "$S/spread.bin" ::/
+  # Long names: the tree without its binaries under long names, and a root
+  # of files whose long names share their first eight letters.
+  (cd "$S/tree" && find . -type d) | while read -r d; do
+    mkdir -p "$S/longtree/${d//\/d/\/Folder number }"
+  done
+  (cd "$S/tree" && find . -type f -iname '*.txt') | while read -r f; do
+    dir=$(dirname "$f")
+    cp -p "$S/tree/$f" "$S/longtree/${dir//\/d/\/Folder number }/Text file number $(basename "$f")"
+  done
+  mformat -C -f 1440 -i "$S/long.ima" ::
+  mcopy -s -m -i "$S/long.ima" "$S/longtree/"* ::/
+  mformat -C -f 1440 -i "$S/longroot.ima" ::
+  for y in $(seq 1970 2019); do
+    echo "$y" >"$S/Report for the year $y.txt"
+    mcopy -i "$S/longroot.ima" "$S/Report for the year $y.txt" ::/
+    rm "$S/Report for the year $y.txt"
+  done
+  cp "$S/one.bin" "$S/Report for the year in full.bin"
   sync
   touch "$S.done"
 fi
 
 # One file deep in the tree, for the commands that read a single file.
-FILE=$(mdir -/ -b -i "$S/full.ima" :: | grep -i '\.bin$' | head -1)  # ::/D000/.../B02131.BIN
+FILE=$(mdir -/ -b -i "$S/full.ima" :: | awk 'tolower($0) ~ /\.bin$/' | head -1)  # ::/D000/.../B02131.BIN
 FILE=${FILE#::}
 DOSFILE=${FILE//\//\\}
 HOSTFILE="$S/tree${FILE}"
@@ -44,24 +72,30 @@ HOSTFILE=$(find "$S/tree" -ipath "$HOSTFILE" | head -1)
 O="$W/single-out"
 mkdir -p "$O"
 want=("$@")
-[ ${#want[@]} -eq 0 ] && want=(ls info extract cat new inject defrag convert)
+[ ${#want[@]} -eq 0 ] && want=(ls ls-long info extract cat new inject inject-long defrag convert)
 
 for name in "${want[@]}"; do
   case $name in
   ls)
-    bench single-ls \
-      -n "kavornix ls -R" "'$KVX' ls -R '$S/full.ima' >/dev/null" \
-      -n "mdir -/" "mdir -/ -a -i '$S/full.ima' :: >/dev/null" \
-      -n cat "cat '$S/full.ima' >/dev/null"
+    bench single-ls -N \
+      -n "kavornix ls -R" "'$KVX' ls -R '$S/full.ima'" \
+      -n "mdir -/" "mdir -/ -a -i '$S/full.ima' ::" \
+      -n cat "cat '$S/full.ima'"
+    ;;
+  ls-long)
+    bench single-ls-long -N \
+      -n "kavornix ls -R" "'$KVX' ls -R '$S/long.ima'" \
+      -n "mdir -/" "mdir -/ -a -i '$S/long.ima' ::" \
+      -n cat "cat '$S/long.ima'"
     ;;
   info)
-    bench single-info \
-      -n "kavornix info" "'$KVX' info '$S/full.ima' >/dev/null" \
-      -n minfo "minfo -i '$S/full.ima' :: >/dev/null" \
-      -n cat "cat '$S/full.ima' >/dev/null"
+    bench single-info -N \
+      -n "kavornix info" "'$KVX' info '$S/full.ima'" \
+      -n minfo "minfo -i '$S/full.ima' ::" \
+      -n cat "cat '$S/full.ima'"
     ;;
   extract)
-    bench single-extract --prepare "rm -rf '$O/x' && mkdir '$O/x'" \
+    bench single-extract -N --prepare "rm -rf '$O/x' && mkdir '$O/x'" \
       -n "kavornix extract" "'$KVX' extract '$S/full.ima' -d '$O/x'" \
       -n "mcopy -s" "mcopy -s -m -n -i '$S/full.ima' '::*' '$O/x/'" \
       -n "cp -r" "cp -r '$S/tree' '$O/x/tree'"
@@ -69,12 +103,12 @@ for name in "${want[@]}"; do
   cat)
     # One file out of the image: to standard output where the tool has cat.
     if "$KVX" cat --help >/dev/null 2>&1; then
-      bench single-cat \
-        -n "kavornix cat" "'$KVX' cat '$S/full.ima' '$DOSFILE' >/dev/null" \
-        -n mtype "mtype -i '$S/full.ima' '::$FILE' >/dev/null" \
-        -n cat "cat '$HOSTFILE' >/dev/null"
+      bench single-cat -N \
+        -n "kavornix cat" "'$KVX' cat '$S/full.ima' '$DOSFILE'" \
+        -n mtype "mtype -i '$S/full.ima' '::$FILE'" \
+        -n cat "cat '$HOSTFILE'"
     else
-      bench single-cat --prepare "rm -rf '$O/x' && mkdir '$O/x'" \
+      bench single-cat -N --prepare "rm -rf '$O/x' && mkdir '$O/x'" \
         -n "kavornix extract (one file)" "'$KVX' extract '$S/full.ima' '$DOSFILE' -d '$O/x'" \
         -n "mcopy (one file)" "mcopy -n -m -i '$S/full.ima' '::$FILE' '$O/x/'" \
         -n cp "cp '$HOSTFILE' '$O/x/'"
@@ -91,6 +125,14 @@ for name in "${want[@]}"; do
     bench single-inject --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.bin'" \
       -n "kavornix inject" "'$KVX' inject '$O/i.ima' '$S/one.bin'" \
       -n "mcopy + sync -d" "mcopy -i '$O/i.ima' '$S/one.bin' :: && sync -d '$O/i.ima'" \
+      -n "cp + sync -d" "cp '$S/one.bin' '$O/c.bin' && sync -d '$O/c.bin'"
+    ;;
+  inject-long)
+    # A long name beside fifty that share its first letters.
+    ready="cp '$S/longroot.ima' '$O/i.ima' && sync '$O/i.ima'"
+    bench single-inject-long --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.bin'" \
+      -n "kavornix inject" "'$KVX' inject '$O/i.ima' '$S/Report for the year in full.bin'" \
+      -n "mcopy + sync -d" "mcopy -i '$O/i.ima' '$S/Report for the year in full.bin' :: && sync -d '$O/i.ima'" \
       -n "cp + sync -d" "cp '$S/one.bin' '$O/c.bin' && sync -d '$O/c.bin'"
     ;;
   defrag)

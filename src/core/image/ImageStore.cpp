@@ -65,7 +65,9 @@ bool ImageStore::WriteBytes(std::uint32_t offset, std::uint32_t length, const st
     return false;
   }
   const std::uint32_t first = offset / kBlockSize;
-  const std::uint32_t last = static_cast<std::uint32_t>(end / kBlockSize);
+  // The block of the last byte written: a write that ends on a boundary
+  // takes no block beyond it.
+  const std::uint32_t last = static_cast<std::uint32_t>((length == 0 ? end : end - 1) / kBlockSize);
   // New blocks are entered only once all of them could be had.
   std::vector<std::pair<std::uint32_t, Block>> added;
   const auto absent = std::count(blockTable_.begin() + first, blockTable_.begin() + last + 1, nullptr);

@@ -59,6 +59,7 @@ TEST(ImageStore, AWriteThatEndsOnABlockBoundaryLeavesTheNextBlockFiller) {
   ImageStore s;
   std::vector<std::uint8_t> data(16384, 0x77);
   ASSERT_TRUE(s.WriteBytes(0, 16384, data.data()));
+  EXPECT_EQ(s.blocksAllocated(), 1u) << "no block is taken (and filled) beyond the write";
   EXPECT_EQ(Read(s, 0, 16384), data);
   EXPECT_EQ(Read(s, 16384, 16384), std::vector<std::uint8_t>(16384, 0xF6));
 }
