@@ -2,9 +2,10 @@
 """Times whole commands in paired runs: each round runs every command once,
 in an order that turns from round to round, so a busy moment of the machine
 falls on all of them alike. Per command: the median wall time, the middle
-half, the median CPU time (user + system, of the command and its children),
-and the first command's time as a multiple of this one's, the median of
-the per-round ratios. Prints a Markdown table; writes every time as JSON.
+half, the first command's time as a multiple of this one's (the median of
+the per-round ratios), the median CPU time (user + system, of the command
+and its children) and the first command's CPU time as a multiple of it.
+On a busy machine the CPU times compare better than the wall times. Prints a Markdown table; writes every time as JSON.
 
 Arguments as hyperfine takes them:
   paired.py NAME [-N] [--runs N] [--warmup N] [--prepare CMD]... [--cleanup CMD] (-n LABEL CMD)...
@@ -91,15 +92,16 @@ def report(opts, wall, cpu):
         ms = [t * 1000 for t in wall[c]]
         q = statistics.quantiles(ms, n=4) if len(ms) >= 4 else (min(ms), 0, max(ms))
         ratio = statistics.median(a / b for a, b in zip(wall[0], wall[c]))
-        print(f"| {name} | {label} | {statistics.median(ms):.2f} | {q[0]:.2f}–{q[2]:.2f} "
-              f"| {statistics.median(cpu[c]) * 1000:.2f} | {ratio:.2f}× |")
+        cpu_ratio = statistics.median(cpu[0]) / statistics.median(cpu[c]) if statistics.median(cpu[c]) else float("nan")
+        print(f"| {name} | {label} | {statistics.median(ms):.2f} | {q[0]:.2f}–{q[2]:.2f} | {ratio:.2f}× "
+              f"| {statistics.median(cpu[c]) * 1000:.2f} | {cpu_ratio:.2f}× |")
 
 
 def main():
     opts = parse(sys.argv[1:])
     wall, cpu = run(opts)
-    print("| benchmark | command | median ms | middle half ms | CPU ms | first ÷ this |")
-    print("|---|---|---:|---:|---:|---:|")
+    print("| benchmark | command | median ms | middle half ms | first ÷ this | CPU ms | first ÷ this, CPU |")
+    print("|---|---|---:|---:|---:|---:|---:|")
     report(opts, wall, cpu)
     out = os.environ.get("BENCH_OUT")
     if out:

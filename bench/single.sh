@@ -5,6 +5,9 @@
 # (the data is on the disk before it returns); mtools does not, so the
 # commands that change an image are paired with mtools followed by
 # `sync -d` of the same file, and the floor is `cp` followed by `sync -d`.
+# kavornix saves through a new file that takes the old one's place, so a
+# failed save leaves the image as it was; inject is also paired with mtools
+# doing the same (copy, mcopy, sync -d, mv).
 # The image is a full 1.44 MB image of the packed tree (175 entries, six
 # levels of directories); ls-long and inject-long use long names (the text
 # files of the tree under long names; a root of fifty long names that share
@@ -71,6 +74,10 @@ HOSTFILE=$(find "$S/tree" -ipath "$HOSTFILE" | head -1)
 
 O="$W/single-out"
 mkdir -p "$O"
+# mtools with the safety of kavornix's save: the change made in a copy,
+# the copy flushed, then put in the image's place.
+safe="cp '$O/i.ima' '$O/.i.ima.new' && mcopy -i '$O/.i.ima.new'"
+safe_end=":: && sync -d '$O/.i.ima.new' && mv '$O/.i.ima.new' '$O/i.ima'"
 want=("$@")
 [ ${#want[@]} -eq 0 ] && want=(ls ls-long info extract cat new inject inject-long defrag convert)
 
@@ -122,17 +129,19 @@ for name in "${want[@]}"; do
     ;;
   inject)
     ready="cp '$S/empty.ima' '$O/i.ima' && sync '$O/i.ima'"
-    bench single-inject --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.bin'" \
+    bench single-inject --prepare "$ready" --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.bin'" \
       -n "kavornix inject" "'$KVX' inject '$O/i.ima' '$S/one.bin'" \
       -n "mcopy + sync -d" "mcopy -i '$O/i.ima' '$S/one.bin' :: && sync -d '$O/i.ima'" \
+      -n "mcopy, saved as kavornix saves" "$safe '$S/one.bin' $safe_end" \
       -n "cp + sync -d" "cp '$S/one.bin' '$O/c.bin' && sync -d '$O/c.bin'"
     ;;
   inject-long)
     # A long name beside fifty that share its first letters.
     ready="cp '$S/longroot.ima' '$O/i.ima' && sync '$O/i.ima'"
-    bench single-inject-long --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.bin'" \
+    bench single-inject-long --prepare "$ready" --prepare "$ready" --prepare "$ready" --prepare "rm -f '$O/c.bin'" \
       -n "kavornix inject" "'$KVX' inject '$O/i.ima' '$S/Report for the year in full.bin'" \
       -n "mcopy + sync -d" "mcopy -i '$O/i.ima' '$S/Report for the year in full.bin' :: && sync -d '$O/i.ima'" \
+      -n "mcopy, saved as kavornix saves" "$safe '$S/Report for the year in full.bin' $safe_end" \
       -n "cp + sync -d" "cp '$S/one.bin' '$O/c.bin' && sync -d '$O/c.bin'"
     ;;
   defrag)

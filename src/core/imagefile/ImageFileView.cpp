@@ -102,8 +102,8 @@ Status ImageFileView::Open(const std::string& path) {
   return Status();
 }
 
-bool ImageFileView::LoadWindow(std::uint64_t start) {
-  const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowBytes, available_ - start));
+bool ImageFileView::LoadWindow(std::uint64_t start, std::uint32_t span) {
+  const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(span, available_ - start));
   std::uint32_t got = 0;
   while (got < want) {
     const ssize_t n = ::pread(fd_, window_.get() + got, want - got, static_cast<off_t>(header_ + start + got));
@@ -143,7 +143,10 @@ bool ImageFileView::ReadBytes(std::uint32_t offset, std::uint32_t length, std::u
       break;
     }
     if (at < windowStart_ || at >= windowStart_ + windowBytes_) {
-      if (!LoadWindow(at - at % kWindowBytes)) {
+      // Reading on from the window (a file's data) takes a whole window; a
+      // read elsewhere (a directory here and there) only the page it is in.
+      const bool onward = windowBytes_ != 0 && at == windowStart_ + windowBytes_;
+      if (!LoadWindow(onward ? at : at - at % kPageBytes, onward ? kWindowBytes : kPageBytes)) {
         if (at >= windowStart_ + windowBytes_) return false;
       }
     }

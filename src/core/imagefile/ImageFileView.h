@@ -1,7 +1,8 @@
 #pragma once
 // An image file looked at in place, for work that only reads it: its bytes
-// are read from the file when first asked for, a window at a time, so
-// listing an image reads little more than its system area and directories.
+// are read from the file when first asked for, a page where a read stands
+// alone and a window at a time where reads follow on, so listing an image
+// reads little more than its system area and directories.
 // Areas beyond the end of a cut file read as the 0xF6 filler, as in a
 // loaded image.
 
@@ -18,6 +19,7 @@ namespace kvx {
 class ImageFileView : public FatVolume {
 public:
   static constexpr std::uint32_t kWindowBytes = 65536;
+  static constexpr std::uint32_t kPageBytes = 4096;
 
   ImageFileView() = default;
   ~ImageFileView() override;
@@ -37,7 +39,7 @@ public:
   bool WriteBytes(std::uint32_t, std::uint32_t, const std::uint8_t*) override { return false; }
 
 private:
-  bool LoadWindow(std::uint64_t start);
+  bool LoadWindow(std::uint64_t start, std::uint32_t span);
 
   Status OpenUnpacked(const std::string& path, BootSectorLocation& where);
   Status OpenRaw(const std::string& path, BootSectorLocation& where);

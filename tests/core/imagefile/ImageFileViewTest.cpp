@@ -56,6 +56,19 @@ TEST(ImageFileView, ReadsWhatTheLoaderReads) {
       loaded.ReadBytes(at, n, b.data());
       EXPECT_TRUE(std::equal(a.begin(), a.begin() + n, b.begin())) << at;
     }
+    // Reads that stand alone (a page is read) and reads that go on past what
+    // was read, here and there in the image, served in place or copied.
+    for (std::uint32_t at : {900000u, 4000u, 7096u, 300000u, 303000u, 12345u, 1470000u}) {
+      if (at >= view.imageSize) continue;
+      const std::uint32_t n = std::min<std::uint32_t>(5000, view.imageSize - at);
+      const std::uint8_t* in = a.data();
+      ASSERT_TRUE(view.ReadBytes(at, 512, a.data(), &in));
+      loaded.ReadBytes(at, 512, b.data());
+      EXPECT_TRUE(std::equal(in, in + 512, b.begin())) << at;
+      ASSERT_TRUE(view.ReadBytes(at, n, a.data()));
+      loaded.ReadBytes(at, n, b.data());
+      EXPECT_TRUE(std::equal(a.begin(), a.begin() + n, b.begin())) << at;
+    }
     EXPECT_FALSE(view.WriteBytes(0, 1, a.data())) << "the file is never written";
   }
 }
