@@ -36,7 +36,7 @@ bench pack --prepare "$clean" \
 # The same with 1 GB of another program's data written and not yet on the
 # disk: the set is made durable without waiting for it.
 dirty="$clean && dd if=/dev/zero of='$W/dirty.bin' bs=1M count=1024 status=none"
-bench pack-dirty --cleanup "rm -f '$W/dirty.bin'" \
+bench pack-dirty --warmup 1 --cleanup "rm -f '$W/dirty.bin'" \
   --prepare "$dirty" --prepare "$clean" --prepare "$dirty" --prepare "$dirty" \
   -n "kavornix, 1 GB dirty" "'$KVX' batch --from-dir '$W/tree' --to-images '$W/pack-out/DISK001'" \
   -n kavornix "'$KVX' batch --from-dir '$W/tree' --to-images '$W/pack-out/DISK001'" \

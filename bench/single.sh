@@ -20,13 +20,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS="${BENCH_RUNS:-60}"
 make_images
 
-# Paired runs (paired.py) rather than hyperfine's one command after another.
-bench() {
-  local name=$1
-  shift
-  BENCH_OUT="$W" python3 "$BENCH_DIR/paired.py" "$name" --runs "$RUNS" "$@" | tee "$W/$name.md"
-}
-
 S="$W/single"
 if [ ! -f "$S.done" ]; then
   rm -rf "$S"
