@@ -6,8 +6,8 @@
 set -euo pipefail
 BENCH_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$BENCH_DIR/../scripts/common.sh"   # cds to the repository
-# The timer, the peer, the data maker.
-BENCH_PACKAGES=(hyperfine mtools time python3)
+# The peer, the peak-memory meter, the timer and data maker.
+BENCH_PACKAGES=(mtools time python3)
 install_missing "${BUILD_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
 if [ -z "${KVX:-}" ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKAVORNIX_TESTS=OFF -DKAVORNIX_GUI=OFF >/dev/null
@@ -42,9 +42,10 @@ make_images() {
   touch "$W/img.done"
 }
 
-# hyperfine with the common settings; results also as Markdown in $W.
+# Paired runs (paired.py: every command once per round, in turn) with the
+# common settings; the table also as Markdown, every time as JSON, in $W.
 bench() {
   local name=$1
   shift
-  hyperfine --warmup 2 --runs "$RUNS" --export-markdown "$W/$name.md" "$@"
+  BENCH_OUT="$W" python3 "$BENCH_DIR/paired.py" "$name" --runs "$RUNS" "$@" | tee "$W/$name.md"
 }

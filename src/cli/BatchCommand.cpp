@@ -12,7 +12,7 @@
 #include "batch/BatchSetup.h"
 #include "batch/DirectorySource.h"
 #include "batch/FloppySetSource.h"
-#include "batch/ImageFileView.h"
+#include "imagefile/ImageFileView.h"
 #include "batch/ImageSetSource.h"
 #include "batch/ListFileOffer.h"
 #include "batch/RunBatch.h"

@@ -143,15 +143,16 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const auto commands = AllCommands();
-  const options::ProgramSpec program = CliProgram(commands);
+  // The program's description is built only for help.
+  auto program = [&] { return CliProgram(commands); };
   if (args.empty()) {
-    err << options::ProgramHelp(program);
+    err << options::ProgramHelp(program());
     return kExitUsage;
   }
   CliUserInterface ui(err, isatty(STDIN_FILENO) && isatty(STDERR_FILENO), isatty(STDERR_FILENO));
   Context ctx{out, err, ui};
   if (args[0] == "--help" || args[0] == "-h" || (args[0] == "help" && args.size() == 1)) {
-    out << options::ProgramHelp(program);
+    out << options::ProgramHelp(program());
     return kExitOk;
   }
   if (args[0] == "--version") {
@@ -167,7 +168,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const options::CommandSpec spec = command->Spec();
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (helpCommand || AsksForHelp(rest)) {
-    out << options::CommandHelp(program, spec);
+    out << options::CommandHelp(program(), spec);
     return kExitOk;
   }
 
@@ -177,7 +178,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   std::string error;
   if (!parsed.Parse(rest, specs, error)) return ctx.UsageError(error);
   if (parsed.Has("--help")) {
-    out << options::CommandHelp(program, spec);
+    out << options::CommandHelp(program(), spec);
     return kExitOk;
   }
   if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error);

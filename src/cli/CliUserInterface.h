@@ -33,6 +33,7 @@ public:
   Answer Confirm(const std::string& text, const std::string& caption, Icon icon) override;
   void Beep() override;
   std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override;
+  bool ShowsProgress() const override { return showProgress_; }
   void PumpMessages() override;
   void EnterBusyMode() override {}
   void LeaveBusyMode() override {}

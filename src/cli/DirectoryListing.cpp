@@ -2,18 +2,19 @@
 
 #include "image/DosDateTime.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace kvx::cli {
 
 namespace {
 
 // Columns count characters, not bytes.
-std::string PadRight(const std::string& text, std::size_t width) {
+void AppendPadded(std::string& text, const std::string& field, std::size_t width) {
   std::size_t chars = 0;
-  for (unsigned char c : text)
+  for (unsigned char c : field)
     if ((c & 0xC0) != 0x80) ++chars;
-  return chars >= width ? text + " " : text + std::string(width - chars, ' ');
+  text += field;
+  text.append(chars >= width ? 1 : width - chars, ' ');
 }
 
 }  // namespace
@@ -22,13 +23,18 @@ std::string DirectoryListing(const std::string& path, const std::vector<ListEntr
   std::string text = "\n Directory of " + path + "\n\n";
   bytes = 0;
   for (const ListEntry& e : items) {
-    char size[16];
-    if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
-    else std::snprintf(size, sizeof size, "%10u", e.size);
     // The 8.3 name as it shows when it is all the name there is.
-    text += PadRight(e.longName.empty() ? e.displayName : e.shortName, 13) + size + "  " +
-            FormatDosDateTime(e.date, e.time);
-    if (!e.longName.empty()) text += "  " + e.longName;
+    AppendPadded(text, e.longName.empty() ? e.displayName : e.shortName, 13);
+    if (e.isDirectory) {
+      text += "<DIR>     ";
+    } else {
+      char size[10];
+      const auto end = std::to_chars(size, size + sizeof size, e.size).ptr;
+      text.append(sizeof size - static_cast<std::size_t>(end - size), ' ').append(size, end);
+    }
+    text += "  ";
+    text += FormatDosDateTime(e.date, e.time);
+    if (!e.longName.empty()) text.append("  ").append(e.longName);
     text += '\n';
     bytes += e.size;
   }

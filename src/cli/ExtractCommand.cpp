@@ -5,8 +5,8 @@
 #include "ImageAccess.h"
 
 #include "image/Extract.h"
-#include "image/ImageStore.h"
 #include "image/SelectPattern.h"
+#include "imagefile/ImageFileView.h"
 #include "shell/PathUtils.h"
 
 #include <filesystem>
@@ -51,8 +51,8 @@ public:
     std::error_code ec;
     if (!std::filesystem::is_directory(target, ec)) return ctx.Fail("no directory " + target);
 
-    ImageStore image;
-    if (!LoadImage(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
+    ImageFileView image;
+    if (!OpenImageToRead(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
     std::vector<std::string> patterns(pos.begin() + 1, pos.end());
     if (patterns.empty()) patterns.push_back("*.*");
     bool failed = false;

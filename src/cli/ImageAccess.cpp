@@ -4,6 +4,7 @@
 #include "image/LongNames.h"
 #include "image/SelectPattern.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/ImageFileView.h"
 #include "shell/CodePage.h"
 #include "shell/PathUtils.h"
 #include "shell/TextIds.h"
@@ -16,13 +17,12 @@
 
 namespace kvx::cli {
 
-bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileFacts* facts) {
-  image.SetUserInterface(&ctx.ui);
-  image.codePage = ctx.codePage;
-  image.longNames = ctx.longNames;
-  const Status loaded = LoadImageFile(ctx.ui, path, nullptr, image, facts);
-  if (!loaded) {
-    ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), loaded));
+namespace {
+
+// Says why an image could not be read, or names its damaged sectors.
+bool ReportOpened(Context& ctx, const std::string& path, const Status& opened, const FatVolume& image) {
+  if (!opened) {
+    ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), opened));
     return false;
   }
   if (!image.damagedSectors.empty()) {
@@ -32,7 +32,23 @@ bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFi
   return true;
 }
 
-bool RequireTree(Context& ctx, const std::string& path, ImageStore& image) {
+}  // namespace
+
+bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileFacts* facts) {
+  image.SetUserInterface(&ctx.ui);
+  image.codePage = ctx.codePage;
+  image.longNames = ctx.longNames;
+  return ReportOpened(ctx, path, LoadImageFile(ctx.ui, path, nullptr, image, facts), image);
+}
+
+bool OpenImageToRead(Context& ctx, const std::string& path, ImageFileView& image) {
+  image.SetUserInterface(&ctx.ui);
+  image.codePage = ctx.codePage;
+  image.longNames = ctx.longNames;
+  return ReportOpened(ctx, path, image.Open(path), image);
+}
+
+bool RequireTree(Context& ctx, const std::string& path, FatVolume& image) {
   if (image.EnsureTree()) return true;
   ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), image.TreeStatus()));
   return false;
@@ -139,7 +155,7 @@ bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage
          MatchesPattern(pattern, item.rawName.data(), item.rawExt.data(), codePage);
 }
 
-bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& imagePath) {
+bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imagePath) {
   image.ChangeDirectory(DirectoryMove::Root);
   std::string part;
   auto enter = [&]() {

@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace kvx {
+class FatVolume;
+class ImageFileView;
 class ImageStore;
 }
 
@@ -20,8 +22,11 @@ namespace kvx::cli {
 // Loads an image file (raw, ImageDisk, Teledisk, gzip, zip); on failure
 // prints why and returns false. Damaged sectors are told on stderr.
 bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileFacts* facts = nullptr);
+// The same for a command that only reads the image: the file is read where
+// it lies, only as far as the command looks (a container is unpacked).
+bool OpenImageToRead(Context& ctx, const std::string& path, ImageFileView& image);
 // Builds the directory tree; on failure prints why and returns false.
-bool RequireTree(Context& ctx, const std::string& path, ImageStore& image);
+bool RequireTree(Context& ctx, const std::string& path, FatVolume& image);
 // Saves raw, or as ImageDisk for a name ending in .imd (always whole). An
 // image with damaged sectors is saved only with `force` or a yes answer.
 bool SaveImage(Context& ctx, const std::string& path, bool truncate, ImageStore& image, bool force = false,
@@ -62,6 +67,6 @@ bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std:
 bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage);
 
 // Makes an image path such as "\games\chess" (or "/games/chess") current.
-bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& imagePath);
+bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imagePath);
 
 }  // namespace kvx::cli

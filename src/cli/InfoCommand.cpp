@@ -5,9 +5,9 @@
 #include "ImageAccess.h"
 
 #include "image/BootSectorLayout.h"
-#include "image/ImageStore.h"
 #include "image/TreeWalk.h"
 #include "imagefile/ImageFile.h"
+#include "imagefile/ImageFileView.h"
 #include "shell/CodePage.h"
 #include "shell/NumberFormat.h"
 
@@ -54,9 +54,9 @@ public:
   int Run(Context& ctx, const Arguments& args) override {
     if (args.positional().size() != 1) return ctx.UsageError("info needs one FILE", Usage());
     const std::string& path = args.positional()[0];
-    ImageStore image(&ctx.ui);
-    ImageFileFacts facts;
-    if (!LoadImage(ctx, path, image, &facts) || !RequireTree(ctx, path, image)) return kExitFailed;
+    ImageFileView image;
+    if (!OpenImageToRead(ctx, path, image) || !RequireTree(ctx, path, image)) return kExitFailed;
+    const ImageFileFacts& facts = image.facts();
 
     const std::uint8_t* b = image.bootHead.data();
     const unsigned heads = image.Heads(), sectors = image.SectorsPerTrack();

@@ -6,7 +6,7 @@
 #include "ImageAccess.h"
 
 #include "image/DosDateTime.h"
-#include "image/ImageStore.h"
+#include "imagefile/ImageFileView.h"
 #include "image/TreeWalk.h"
 #include "shell/CodePage.h"
 
@@ -70,8 +70,8 @@ public:
     else return ctx.UsageError("unknown sort order " + sort, Usage());
     const bool recursive = args.Has("-R");
 
-    ImageStore image(&ctx.ui);
-    if (!LoadImage(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
+    ImageFileView image;
+    if (!OpenImageToRead(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
     if (pos.size() == 2 && !ChangeToImagePath(ctx, image, pos[1])) return kExitFailed;
 
     std::string label;

@@ -1,7 +1,7 @@
 // Image files: load, build the tree, list every directory in every order,
 // extract everything and check nothing lands outside the target directory;
 // a save cut after the last used cylinder must load again. A file read in
-// place, as the batch reads it, must be accepted as loading accepts it and
+// place, as the read-only commands read it, must be accepted as loading accepts it and
 // show the same tree.
 
 #include "FuzzCheck.h"
@@ -10,7 +10,7 @@
 #include "FuzzUserInterface.h"
 #include "ImageWalk.h"
 
-#include "batch/ImageFileView.h"
+#include "imagefile/ImageFileView.h"
 #include "image/Extract.h"
 #include "imagefile/ImageFile.h"
 

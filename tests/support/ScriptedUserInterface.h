@@ -47,6 +47,7 @@ public:
   }
   void Beep() override { ++beeps; }
   std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override;
+  bool ShowsProgress() const override { return showsProgress; }
   void PumpMessages() override;
   void EnterBusyMode() override { ++busyDepth; ++busyEntries; }
   void LeaveBusyMode() override { --busyDepth; }
@@ -54,6 +55,7 @@ public:
 
   std::deque<Answer> answers;
   Answer defaultAnswer = Answer::Cancel;
+  bool showsProgress = true;  // false: like a command line without a terminal
   std::vector<ShownMessage> messages;
   std::vector<ProgressRecord> progress;  // one per dialog opened, in order
   std::vector<std::pair<SoundEvent, EventCall>> events;

@@ -84,7 +84,7 @@ DirectorySource::Fill DirectorySource::FillImage(FatVolume& image) {
   Fill result = Fill::Nothing;
   {
     BusyMode busy(ui_);
-    ProgressBox progress(ui_, {ProgressKind::File, LoadText(kTxtInjectingFile), kInjectColour, {}});
+    ProgressBox progress(ui_, ProgressKind::File, kTxtInjectingFile, kInjectColour);
     if (!CreateEmptyImage(image, formatRow_) || !image.EnsureTree()) {
       image.Clear();
       incomplete = true;

@@ -8,9 +8,6 @@
 #include "shell/Texts.h"
 #include "ui/UserInterface.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace kvx {
 
 namespace {
@@ -30,19 +27,6 @@ std::vector<std::string> CommentLines(std::string text) {
     }
   }
   return lines;
-}
-
-// Lets the disk start on a saved image while the next one is built, so the
-// sync at the end has little left to wait for.
-void StartWriteback(const std::string& path) {
-#ifdef __linux__
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  ::close(fd);
-#else
-  (void)path;
-#endif
 }
 
 // Asks before an existing host file is replaced: OK or Cancel.
@@ -93,10 +77,8 @@ bool ImageSetDestination::Put(FatVolume& image) {
     SyncSaved();
     return false;
   }
-  if (!replacing) {
-    unsynced_ = fileName_;
-    StartWriteback(fileName_);
-  }
+  // A replaced file's data is flushed already; its new name is not.
+  saved_.Add(fileName_);
   if (writingList_) WriteListLine(fileName_);
   IncrementFileName(fileName_, false, true);
   return true;
@@ -109,20 +91,13 @@ bool ImageSetDestination::End() {
 }
 
 void ImageSetDestination::SyncSaved() {
-  if (unsynced_.empty()) return;
-  const int fd = ::open(unsynced_.c_str(), O_RDONLY | O_CLOEXEC);
-#ifdef __linux__
-  const bool synced = fd >= 0 && syncfs(fd) == 0;
-#else
-  sync();
-  const bool synced = fd >= 0;
-#endif
-  if (fd >= 0) ::close(fd);
-  if (!synced) {
+  if (saved_.empty()) return;
+  std::string failed;
+  if (const int error = saved_.Flush(&failed); error != 0) {
     incomplete = true;
-    ui_.Message(FormatTextId(kTxtErrorWritingFile, {unsynced_}), "", Buttons::Ok, Icon::Error);
+    ui_.Message(Explain(FormatTextId(kTxtErrorWritingFile, {failed}), Status::Host(error, failed)), "", Buttons::Ok,
+                Icon::Error);
   }
-  unsynced_.clear();
 }
 
 bool ImageSetDestination::WriteListLine(const std::string& text) {
@@ -146,7 +121,8 @@ bool ImageSetDestination::FinishList() {
     WriteListLine("[Comment]");
     for (const std::string& line : CommentLines(*comment_)) WriteListLine(line);
   }
-  if (!list_.Close()) ReportListFailure();
+  if (list_.Close()) saved_.Add(listFile_);
+  else ReportListFailure();
   return !incomplete;
 }
 

@@ -4,6 +4,7 @@
 
 #include "batch/BatchDestination.h"
 #include "batch/ListFileWriter.h"
+#include "shell/DeferredFlush.h"
 
 #include <optional>
 #include <string>
@@ -30,8 +31,8 @@ private:
   bool FinishList();
   void ReportListFailure();
   bool WriteListLine(const std::string& text);
-  // New images are saved without a flush each; one sync of their file
-  // system at the end (or when the set drops out) makes them all durable.
+  // New images are saved without a flush each; at the end (or when the set
+  // drops out) the saved images and the list are flushed together.
   void SyncSaved();
 
   UserInterface& ui_;
@@ -43,7 +44,7 @@ private:
   ListFileWriter list_;
   bool writingList_ = false;
   bool listFailureShown_ = false;
-  std::string unsynced_;  // the last image saved and not yet flushed
+  DeferredFlush saved_;  // images and list not yet flushed
 };
 
 }  // namespace kvx

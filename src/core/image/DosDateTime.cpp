@@ -1,6 +1,5 @@
 #include "image/DosDateTime.h"
 
-#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,9 +33,18 @@ bool SetHostFileTime(const std::string& hostPath, std::uint16_t date, std::uint1
 }
 
 std::string FormatDosDateTime(std::uint16_t date, std::uint16_t time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", 1980u + (date >> 9), (date >> 5) & 0x0Fu,
-                date & 0x1Fu, time >> 11, (time >> 5) & 0x3Fu, (time & 0x1Fu) * 2);
+  // "YYYY-MM-DD hh:mm:ss", written digit by digit: listings call it per entry.
+  std::string text = "0000-00-00 00:00:00";
+  auto put = [&](std::size_t at, unsigned value, int digits) {
+    for (std::size_t i = at + static_cast<std::size_t>(digits); i-- > at; value /= 10)
+      text[i] = static_cast<char>('0' + value % 10);
+  };
+  put(0, 1980u + (date >> 9), 4);
+  put(5, (date >> 5) & 0x0Fu, 2);
+  put(8, date & 0x1Fu, 2);
+  put(11, time >> 11, 2);
+  put(14, (time >> 5) & 0x3Fu, 2);
+  put(17, (time & 0x1Fu) * 2, 2);
   return text;
 }
 

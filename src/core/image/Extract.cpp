@@ -262,8 +262,6 @@ std::uint32_t ItemBytes(FatVolume& image, const ListEntry& item, bool countDirec
   return countDirectories ? DirectoryBytes(image, item) : 0;
 }
 
-ProgressRequest ExtractProgress() { return {ProgressKind::File, LoadText(kTxtExtractingFile), kExtractColour, {}}; }
-
 }  // namespace
 
 void CreateHostDirectory(const std::string& path) { EnsureDirectory(path); }
@@ -307,7 +305,7 @@ TransferOutcome ExtractEntries(UserInterface& ui, FatVolume& image, std::vector<
                                bool overwriteExtract) {
   if (items.empty() || !image.EnsureTree()) return {};
   BusyMode busy(ui);
-  ProgressBox progress(ui, ExtractProgress());
+  ProgressBox progress(ui, ProgressKind::File, kTxtExtractingFile, kExtractColour);
   const bool countDirectories = methodSetting != ExtractMethod::None;
   std::uint32_t allBytes = 0;
   std::uint32_t selectedBytes = 0;
@@ -337,7 +335,7 @@ TransferOutcome ExtractWholeImage(UserInterface& ui, FatVolume& image, const std
   std::vector<ListEntry> list;
   if (!image.ChangeDirectory(DirectoryMove::Root) || !image.FillListEntries(kSortDiskOrder, list)) return {};
   BusyMode busy(ui);
-  ProgressBox progress(ui, ExtractProgress());
+  ProgressBox progress(ui, ProgressKind::File, kTxtExtractingFile, kExtractColour);
   TransferRun run(ui, &progress);
   for (const ListEntry& item : list) run.total += ItemBytes(image, item, true);
   for (const ListEntry& item : list) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace kvx {
 
@@ -14,15 +15,17 @@ constexpr std::uint16_t kFat12High = 0x0FF0;  // 12-bit values above this are ma
 
 std::vector<std::uint16_t> DecodeFat(const std::uint8_t* b, std::uint32_t bytes, bool fat12) {
   const std::uint32_t count = fat12 ? bytes * 2 / 3 : bytes / 2;
-  std::vector<std::uint16_t> fat(count, 0);
+  std::vector<std::uint16_t> fat(count);
   if (fat12) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-      const std::uint32_t k = (i / 2) * 3;
-      std::uint16_t v = (i % 2 == 0) ? static_cast<std::uint16_t>(b[k] | ((b[k + 1] & 0x0F) << 8))
-                                     : static_cast<std::uint16_t>((b[k + 1] >> 4) | (b[k + 2] << 4));
-      if (v > kFat12High) v = static_cast<std::uint16_t>(v - 0x1000);
-      fat[i] = v;
+    // Two entries in three bytes; marks 0xFF1..0xFFF are held as 0xFFF1..0xFFFF.
+    auto held = [](unsigned v) { return static_cast<std::uint16_t>(v > kFat12High ? v - 0x1000 : v); };
+    std::uint32_t i = 0;
+    for (; i + 1 < count; i += 2) {
+      const std::uint8_t* p = b + (i / 2) * 3;
+      fat[i] = held(p[0] | ((p[1] & 0x0F) << 8));
+      fat[i + 1] = held((p[1] >> 4) | (p[2] << 4));
     }
+    if (i < count) fat[i] = held(b[(i / 2) * 3] | ((b[(i / 2) * 3 + 1] & 0x0F) << 8));
   } else {
     for (std::uint32_t i = 0; i < count; ++i) fat[i] = boot::Get16(b, i * 2);
   }
@@ -58,9 +61,10 @@ std::vector<std::uint8_t> EncodeFat(const std::vector<std::uint16_t>& fat, std::
 bool FatVolume::LoadFat() {
   if (fatLoaded) return true;
   if (!ParseBootSector()) return false;
-  std::vector<std::uint8_t> bytes(fatBytes, 0);
-  if (!ReadBytes(fatStart, fatBytes, bytes.data())) return false;
-  fat = DecodeFat(bytes.data(), fatBytes, IsFat12());
+  const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(fatBytes);
+  const std::uint8_t* b = bytes.get();
+  if (!ReadBytes(fatStart, fatBytes, bytes.get(), &b)) return false;
+  fat = DecodeFat(b, fatBytes, IsFat12());
   fatLoaded = true;
   freeHint = 2;
   AdvanceFreeHint();

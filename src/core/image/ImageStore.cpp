@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace kvx {
 
@@ -64,15 +65,34 @@ bool ImageStore::WriteBytes(std::uint32_t offset, std::uint32_t length, const st
     return false;
   }
   const std::uint32_t first = offset / kBlockSize;
-  const std::uint32_t last = static_cast<std::uint32_t>(end / kBlockSize);
-  for (std::uint32_t k = first; k <= last; ++k) {
+  // The block of the last byte written: a write that ends on a boundary
+  // takes no block beyond it.
+  const std::uint32_t last = static_cast<std::uint32_t>((length == 0 ? end : end - 1) / kBlockSize);
+  // New blocks are entered only once all of them could be had.
+  std::vector<std::pair<std::uint32_t, Block>> added;
+  const auto absent = std::count(blockTable_.begin() + first, blockTable_.begin() + last + 1, nullptr);
+  try {
+    added.reserve(static_cast<std::size_t>(absent));
+  } catch (const std::bad_alloc&) {
+    ReportMemoryFull();
+    return false;
+  }
+  for (std::uint32_t k = first; k <= last && absent != 0; ++k) {
     if (blockTable_[k]) continue;
     Block block(k < blockLimit_ ? new (std::nothrow) std::uint8_t[kBlockSize] : nullptr);
     if (!block) {
       ReportMemoryFull();
       return false;
     }
-    std::memset(block.get(), kFiller, kBlockSize);
+    // Filler only where this write leaves the block untouched.
+    const std::uint64_t start = std::uint64_t{k} * kBlockSize;
+    const auto from = static_cast<std::uint32_t>(std::max<std::uint64_t>(offset, start) - start);
+    const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, start + kBlockSize) - start);
+    std::memset(block.get(), kFiller, from);
+    std::memset(block.get() + to, kFiller, kBlockSize - to);
+    added.emplace_back(k, std::move(block));
+  }
+  for (auto& [k, block] : added) {
     blockTable_[k] = std::move(block);
     blocksInUse_ = std::max(blocksInUse_, k + 1);
   }

@@ -297,7 +297,7 @@ TransferOutcome InjectHostPaths(UserInterface& ui, FatVolume& image, const std::
     if (ui.Confirm(question, LoadText(kTxtInject2), Icon::Question) != Answer::Yes) return result;
   }
   BusyMode busy(ui);
-  ProgressBox progress(ui, {ProgressKind::File, LoadText(kTxtInjectingFile), kInjectColour, ""});
+  ProgressBox progress(ui, ProgressKind::File, kTxtInjectingFile, kInjectColour);
   TransferRun run(ui, &progress, bytes);
   bool ask = askReplace;
   for (const std::string& path : hostPaths) {

@@ -47,21 +47,27 @@ std::optional<FittedPart> FitPart(const std::string& oem, std::size_t room, int 
   return part;
 }
 
-// An 8.3 name as text, each part lowered or not.
+// An 8.3 name as text, each part lowered or not. Built in place: every
+// listed entry goes through here.
 std::string ShortText(const std::uint8_t* name8, const std::uint8_t* ext3, bool lowerBase, bool lowerExt,
                       int codePage) {
+  char oem[12];
+  std::size_t n = 0;
+  bool ascii = true;
   auto part = [&](const std::uint8_t* bytes, int size, bool lower, bool first) {
-    std::string out;
     for (int i = 0; i < size && bytes[i] != ' ' && bytes[i] != 0; ++i) {
-      char c = static_cast<char>(first && i == 0 && bytes[i] == 0x05 ? entry::kDeleted : bytes[i]);
-      out += lower ? LowerOem(c, codePage) : c;
+      const char c = static_cast<char>(first && i == 0 && bytes[i] == 0x05 ? entry::kDeleted : bytes[i]);
+      oem[n] = lower ? LowerOem(c, codePage) : c;
+      ascii = ascii && static_cast<unsigned char>(oem[n]) < 0x80;
+      ++n;
     }
-    return out;
   };
-  std::string oem = part(name8, 8, lowerBase, true);
-  const std::string ext = part(ext3, 3, lowerExt, false);
-  if (!ext.empty()) oem += "." + ext;
-  return OemToUtf8(oem, codePage);
+  part(name8, 8, lowerBase, true);
+  const std::size_t base = n;
+  oem[n++] = '.';
+  part(ext3, 3, lowerExt, false);
+  if (n == base + 1) n = base;
+  return ascii ? std::string(oem, n) : OemToUtf8(std::string_view(oem, n), codePage);
 }
 
 ShortName MakeShortName(const std::string& base, const std::string& ext) {

@@ -35,10 +35,6 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File OpenForReading(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
 
-ProgressRequest FileProgress(int caption, Rgb colour, const std::string& path) {
-  return {ProgressKind::File, LoadText(caption), colour, path};
-}
-
 }  // namespace
 
 BootSectorLocation FindBootSector(std::span<const std::uint8_t> head, std::uint64_t fileBytes) {
@@ -153,21 +149,21 @@ Status LoadImageFile(UserInterface& ui, const std::string& path, const std::func
   std::uint32_t pos = 0;
   {
     BusyMode busy(ui);
-    std::vector<std::uint8_t> buffer(kTransferBytes);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kTransferBytes);
     if (!source.Seek()) result = Status::Host(errno, path);
-    std::size_t got = result ? source.Read(buffer.data(), buffer.size()) : 0;
+    std::size_t got = result ? source.Read(buffer.get(), kTransferBytes) : 0;
     if (result &&
-        (got < boot::kHeadBytes || (!where.dos1x && boot::Get16(buffer.data(), boot::kBytesPerSector) != 512)))
+        (got < boot::kHeadBytes || (!where.dos1x && boot::Get16(buffer.get(), boot::kBytesPerSector) != 512)))
       result = Status::Fail(Cause::NotAnImage, path, LoadText(kTxtSectorsNot512));
     if (got >= boot::kHeadBytes) image.imageSize = where.declaredBytes;
 
-    ProgressBox progress(ui, FileProgress(kTxtReadingImageFile, kLoadColour, path));
+    ProgressBox progress(ui, ProgressKind::File, kTxtReadingImageFile, kLoadColour, path);
     while (result && got > 0) {
       if (image.imageSize != 0)
         progress.Report(static_cast<std::uint32_t>(std::uint64_t{pos} * 100 / image.imageSize), false);
       // A chunk the store cannot take would leave a hole in the image: stop.
       if (std::uint64_t{pos} + got > UINT32_MAX ||
-          !image.WriteBytes(pos, static_cast<std::uint32_t>(got), buffer.data())) {
+          !image.WriteBytes(pos, static_cast<std::uint32_t>(got), buffer.get())) {
         result = Status::Host(ENOMEM, path);
         break;
       }
@@ -176,7 +172,7 @@ Status LoadImageFile(UserInterface& ui, const std::string& path, const std::func
         refresh();
       }
       pos += static_cast<std::uint32_t>(got);
-      got = source.Read(buffer.data(), buffer.size());
+      got = source.Read(buffer.get(), kTransferBytes);
       ui.PumpMessages();
     }
     if (result && source.Failed()) result = Status::Host(errno ? errno : EIO, path);
@@ -259,13 +255,13 @@ Status SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, 
   std::uint32_t remaining = truncated != 0 ? truncated : image.imageSize;
   bool complete = true;
   {
-    ProgressBox progress(ui, FileProgress(kTxtSavingImageFile, kSaveColour, path));
-    std::vector<std::uint8_t> buffer(kTransferBytes);
+    ProgressBox progress(ui, ProgressKind::File, kTxtSavingImageFile, kSaveColour, path);
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kTransferBytes);
     std::uint32_t pos = 0;
     while (remaining != 0 && complete) {
       const std::uint32_t chunk = std::min<std::uint32_t>(kTransferBytes, remaining);
-      const std::uint8_t* bytes = buffer.data();
-      image.ReadBytes(pos, chunk, buffer.data(), &bytes);
+      const std::uint8_t* bytes = buffer.get();
+      image.ReadBytes(pos, chunk, buffer.get(), &bytes);
       if (image.imageSize != 0)
         progress.Report(static_cast<std::uint32_t>(std::uint64_t{pos} * 100 / image.imageSize), false);
       complete = file.Write(bytes, chunk);
@@ -280,12 +276,11 @@ Status SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, 
 
 std::uint32_t UsedImageEnd(FatVolume& image) {
   if (!image.LoadFat()) return 0;
-  const std::uint32_t highest = image.dataClusters + 1;
-  std::uint32_t first = 2;
-  while (first <= highest && image.GetFatEntry(static_cast<std::uint16_t>(first)) != kFatFree) ++first;
-  std::uint32_t last = first - 1;
-  for (std::uint32_t c = first; c <= highest; ++c)
-    if (image.GetFatEntry(static_cast<std::uint16_t>(c)) != kFatFree) last = c;
+  // The highest cluster in use (1 when none is), looked for from the top.
+  const std::uint32_t entries = image.fatEntryCount();
+  std::uint32_t last = std::min<std::uint32_t>(image.dataClusters + 1, entries == 0 ? 0 : entries - 1);
+  while (last >= 2 && image.fat[last] == kFatFree) --last;
+  last = std::max<std::uint32_t>(last, 1);
   return image.dataStart + (last - 1) * image.clusterBytes;
 }
 

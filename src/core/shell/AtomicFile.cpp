@@ -141,7 +141,8 @@ bool AtomicFile::Commit(bool durable) {
     return ok;
   }
   bool ok = error_ == 0;
-  if (ok && durable && fsync(fd_) != 0) ok = Fail(errno);
+  // The data, and the size that reaches it; the rename records the rest.
+  if (ok && durable && fdatasync(fd_) != 0) ok = Fail(errno);
   if (::close(fd_) != 0 && ok) ok = Fail(errno);
   fd_ = -1;
   if (ok && std::rename(temp_.c_str(), target_.c_str()) != 0) ok = Fail(errno);
@@ -169,11 +170,11 @@ bool AtomicFile::CommitInPlace(bool durable) {
     if (taken != 0 && taken != EOPNOTSUPP && taken != EINVAL) return Fail(taken);
   }
   bool ok = CopyContent(fd_, targetFd_, staged.st_size) && ftruncate(targetFd_, staged.st_size) == 0 &&
-            (!durable || fsync(targetFd_) == 0);
+            (!durable || fdatasync(targetFd_) == 0);
   if (ok) return true;
   const int why = errno;
   // Put the old content back.
-  if (CopyContent(backup, targetFd_, old.st_size) && ftruncate(targetFd_, old.st_size) == 0) fsync(targetFd_);
+  if (CopyContent(backup, targetFd_, old.st_size) && ftruncate(targetFd_, old.st_size) == 0) fdatasync(targetFd_);
   return Fail(why);
 }
 

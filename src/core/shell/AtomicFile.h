@@ -24,8 +24,9 @@ public:
   bool Open(const std::string& target);
   // True when every byte was written.
   bool Write(const void* data, std::size_t length);
-  // Flushes to the disk and puts the content in place. Without `durable`
-  // the flush is left to the caller (one sync after many files costs less).
+  // Flushes the content's data to the disk (fdatasync: the rename records
+  // the name and times) and puts it in place. Without `durable` the flush is
+  // left to the caller (one flush of many files together costs less).
   bool Commit(bool durable = true);
   // Drops the new content.
   void Discard();

@@ -59,24 +59,29 @@ bool CodeListHas(const std::string& list, const std::string& code) {
 const ResourceSource& Languages::Program() {
   static const ResourceSource program = [] {
     ResourceSource source;
-    source.Add(resources::enu_texts, kEnglishBase, nullptr);
-    source.Add(resources::fra_texts, kFrenchBase, nullptr);
+    source.AddDeferred(resources::enu_texts, kEnglishBase);
+    source.AddDeferred(resources::fra_texts, kFrenchBase);
     return source;
   }();
   return program;
 }
 
-Languages::Languages() { BuildLanguageList({}); }
+const std::vector<LanguageRecord>& Languages::List() const {
+  if (list_.empty()) {
+    for (int base : {kEnglishBase, kFrenchBase}) {
+      LanguageRecord r = RecordFrom(Program(), base);
+      r.builtIn = true;
+      list_.push_back(r);
+    }
+  }
+  return list_;
+}
 
 void Languages::BuildLanguageList(const std::vector<std::string>& moduleDirectories) {
   list_.clear();
   module_.reset();
   current_ = 0;
-  for (int base : {kEnglishBase, kFrenchBase}) {
-    LanguageRecord r = RecordFrom(Program(), base);
-    r.builtIn = true;
-    list_.push_back(r);
-  }
+  List();
   std::vector<std::filesystem::path> seen;
   for (const std::string& dir : moduleDirectories) {
     for (const std::string& path : ModuleFiles(dir)) {
@@ -94,17 +99,18 @@ void Languages::BuildLanguageList(const std::vector<std::string>& moduleDirector
 }
 
 void Languages::ChooseLanguage(const std::string& setting, const std::string& systemCode) {
+  const std::vector<LanguageRecord>& list = List();
   const std::string wanted = ToUpperAscii(setting.substr(0, 8));
-  for (std::size_t i = 0; i < list_.size(); ++i)
-    if (list_[i].prefix == wanted && SelectLanguage(i)) return;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].prefix == wanted && SelectLanguage(i)) return;
   const std::string code = ToUpperAscii(systemCode.substr(0, 18));
-  for (std::size_t i = 0; i < list_.size(); ++i)
-    if (CodeListHas(list_[i].codeList, code) && SelectLanguage(i)) return;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (CodeListHas(list[i].codeList, code) && SelectLanguage(i)) return;
   SelectLanguage(0);
 }
 
 bool Languages::SelectLanguage(std::size_t index) {
-  if (index >= list_.size()) return false;
+  if (index >= List().size()) return false;
   if (list_[index].builtIn) {
     module_.reset();
   } else {

@@ -30,8 +30,9 @@ struct LanguageRecord {
 
 class Languages {
 public:
-  // English and French, English current.
-  Languages();
+  // English and French, English current. Their texts are read when one is
+  // first asked for, the list of languages when it is.
+  Languages() = default;
 
   // The built-in languages, then every module found in the directories (in
   // name order per directory) whose version text is exactly "2.00".
@@ -42,11 +43,12 @@ public:
   // False (the previous language stays) when the module cannot be read.
   bool SelectLanguage(std::size_t index);
 
-  std::size_t Count() const { return list_.size(); }
-  const LanguageRecord& At(std::size_t index) const { return list_.at(index); }
+  std::size_t Count() const { return List().size(); }
+  const LanguageRecord& At(std::size_t index) const { return List().at(index); }
   std::size_t Current() const { return current_; }
-  const std::string& prefix() const { return list_[current_].prefix; }
-  int stringBase() const { return list_[current_].stringBase; }
+  const std::string& prefix() const { return List()[current_].prefix; }
+  // English's until a list is built: no text needs reading to know it.
+  int stringBase() const { return list_.empty() ? kEnglishBase : list_[current_].stringBase; }
 
   // Text `relative` of the current language; "" when it lacks it.
   std::string LoadText(int relative) const;
@@ -62,7 +64,9 @@ public:
 
 private:
   const ResourceSource& Source() const { return module_ ? *module_ : Program(); }
-  std::vector<LanguageRecord> list_;
+  // The list, with the built-in languages when none was built.
+  const std::vector<LanguageRecord>& List() const;
+  mutable std::vector<LanguageRecord> list_;
   std::size_t current_ = 0;
   std::optional<ResourceSource> module_;  // the loaded module of the current language
 };

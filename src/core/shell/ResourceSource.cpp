@@ -62,16 +62,23 @@ std::string DialogTexts::Control(std::string_view key) const {
   return it == controls.end() ? std::string() : it->second;
 }
 
-bool ResourceSource::Add(std::string_view content, int stringBase, std::string* error) {
+void ResourceSource::TakeStrings(Tables& tables, TextCatalogue& catalogue, int stringBase) {
+  // The catalogue's entries move over whole; a text of the same number is replaced.
+  for (auto it = catalogue.strings.begin(); it != catalogue.strings.end();) {
+    auto entry = catalogue.strings.extract(it++);
+    entry.key() += stringBase;
+    auto placed = tables.strings.insert(std::move(entry));
+    if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
+  }
+}
+
+bool ResourceSource::TakeSections(Tables& tables, const TextCatalogue& catalogue, std::string* error) {
   std::string why;
-  std::optional<TextCatalogue> catalogue = ParseTextCatalogue(content, &why);
   auto fail = [&](const std::string& text) {
     if (error) *error = text;
     return false;
   };
-  if (!catalogue) return fail(why);
-  for (const auto& [number, text] : catalogue->strings) strings_[stringBase + number] = text;
-  for (const auto& [header, entries] : catalogue->sections) {
+  for (const auto& [header, entries] : catalogue.sections) {
     const std::size_t space = header.find(' ');
     const std::string kind = header.substr(0, space);
     const std::string name = space == std::string::npos ? "" : ToUpperAscii(TrimRight(header.substr(space + 1)));
@@ -79,9 +86,9 @@ bool ResourceSource::Add(std::string_view content, int stringBase, std::string* 
     if (kind == "menu") {
       std::vector<MenuItem> items;
       if (!ParseMenu(entries, items, why)) return fail("[" + header + "]: " + why);
-      menus_[name] = std::move(items);
+      tables.menus[name] = std::move(items);
     } else if (kind == "dialog") {
-      DialogTexts& dialog = dialogs_[name];
+      DialogTexts& dialog = tables.dialogs[name];
       for (const auto& [key, text] : entries) {
         if (key == "caption") dialog.caption = text;
         else dialog.controls[key] = text;
@@ -91,6 +98,49 @@ bool ResourceSource::Add(std::string_view content, int stringBase, std::string* 
     }
   }
   return true;
+}
+
+bool ResourceSource::Add(std::string_view content, int stringBase, std::string* error) {
+  std::string why;
+  std::optional<TextCatalogue> catalogue = ParseTextCatalogue(content, &why);
+  if (!catalogue) {
+    if (error) *error = why;
+    return false;
+  }
+  TakeStrings(tables_, *catalogue, stringBase);
+  return TakeSections(tables_, *catalogue, error);
+}
+
+void ResourceSource::AddDeferred(std::string_view content, int stringBase) {
+  deferred_.push_back({content, stringBase});
+}
+
+const ResourceSource::Tables& ResourceSource::WithStrings(std::optional<int> number) const {
+  // Content at base b holds texts b to b + kMaxTextNumber; read in the order
+  // added, so that a later text of the same number wins as with Add.
+  std::size_t needed = 0;
+  for (std::size_t i = 0; i < deferred_.size(); ++i) {
+    const int base = deferred_[i].stringBase;
+    if (!number || (*number >= base && *number - base <= kMaxTextNumber)) needed = i + 1;
+  }
+  for (std::size_t i = 0; i < needed; ++i) {
+    Deferred& d = deferred_[i];
+    if (d.stringsRead) continue;
+    d.stringsRead = true;
+    if (std::optional<TextCatalogue> catalogue = ParseTextCatalogue(d.content, nullptr, CatalogueParts::Strings))
+      TakeStrings(tables_, *catalogue, d.stringBase);
+  }
+  return tables_;
+}
+
+const ResourceSource::Tables& ResourceSource::WithSections() const {
+  for (Deferred& d : deferred_) {
+    if (d.sectionsRead) continue;
+    d.sectionsRead = true;
+    if (std::optional<TextCatalogue> catalogue = ParseTextCatalogue(d.content, nullptr))
+      TakeSections(tables_, *catalogue, nullptr);
+  }
+  return tables_;
 }
 
 std::optional<ResourceSource> ResourceSource::FromFile(const std::string& path, std::string* error) {
@@ -106,36 +156,39 @@ std::optional<ResourceSource> ResourceSource::FromFile(const std::string& path, 
 }
 
 std::optional<std::string> ResourceSource::Text(int number) const {
-  const auto it = strings_.find(number);
-  if (it == strings_.end()) return std::nullopt;
+  const auto& strings = WithStrings(number).strings;
+  const auto it = strings.find(number);
+  if (it == strings.end()) return std::nullopt;
   return it->second;
 }
 
 const std::vector<MenuItem>* ResourceSource::Menu(std::string_view name) const {
-  const auto it = menus_.find(ToUpperAscii(name));
-  return it == menus_.end() ? nullptr : &it->second;
+  const auto& menus = WithSections().menus;
+  const auto it = menus.find(ToUpperAscii(name));
+  return it == menus.end() ? nullptr : &it->second;
 }
 
 const DialogTexts* ResourceSource::Dialog(std::string_view name) const {
-  const auto it = dialogs_.find(ToUpperAscii(name));
-  return it == dialogs_.end() ? nullptr : &it->second;
+  const auto& dialogs = WithSections().dialogs;
+  const auto it = dialogs.find(ToUpperAscii(name));
+  return it == dialogs.end() ? nullptr : &it->second;
 }
 
 std::vector<int> ResourceSource::TextNumbers() const {
   std::vector<int> numbers;
-  for (const auto& entry : strings_) numbers.push_back(entry.first);
+  for (const auto& entry : WithStrings(std::nullopt).strings) numbers.push_back(entry.first);
   return numbers;
 }
 
 std::vector<std::string> ResourceSource::MenuNames() const {
   std::vector<std::string> names;
-  for (const auto& entry : menus_) names.push_back(entry.first);
+  for (const auto& entry : WithSections().menus) names.push_back(entry.first);
   return names;
 }
 
 std::vector<std::string> ResourceSource::DialogNames() const {
   std::vector<std::string> names;
-  for (const auto& entry : dialogs_) names.push_back(entry.first);
+  for (const auto& entry : WithSections().dialogs) names.push_back(entry.first);
   return names;
 }
 

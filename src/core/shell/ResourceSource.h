@@ -39,6 +39,10 @@ public:
   // Adds one language file's resources; its strings are stored at base +
   // relative number. False (with error set) when the file is malformed.
   bool Add(std::string_view content, int stringBase, std::string* error);
+  // The same, parsed only when first looked up: the strings when a text
+  // they may hold is, menus and dialogs when one is. `content` must outlive
+  // the source; malformed content adds what Add would have added.
+  void AddDeferred(std::string_view content, int stringBase);
   // Reads a language module file (strings at base 0).
   static std::optional<ResourceSource> FromFile(const std::string& path, std::string* error);
 
@@ -51,9 +55,28 @@ public:
   std::vector<std::string> DialogNames() const;
 
 private:
-  std::map<int, std::string> strings_;
-  std::map<std::string, std::vector<MenuItem>> menus_;  // by upper-case name
-  std::map<std::string, DialogTexts> dialogs_;          // by upper-case name
+  struct Tables {
+    std::map<int, std::string> strings;
+    std::map<std::string, std::vector<MenuItem>> menus;  // by upper-case name
+    std::map<std::string, DialogTexts> dialogs;          // by upper-case name
+  };
+  struct Deferred {
+    std::string_view content;
+    int stringBase = 0;
+    bool stringsRead = false;
+    bool sectionsRead = false;
+  };
+  static void TakeStrings(Tables& tables, TextCatalogue& catalogue, int stringBase);
+  static bool TakeSections(Tables& tables, const TextCatalogue& catalogue, std::string* error);
+  // The tables once every deferred content that may hold text `number`
+  // (and every one added before it) is read; without a number, all of them.
+  const Tables& WithStrings(std::optional<int> number) const;
+  // The tables once every deferred content's menus and dialogs are read.
+  const Tables& WithSections() const;
+
+  // Lookups read deferred content as they need it.
+  mutable std::vector<Deferred> deferred_;  // in the order added
+  mutable Tables tables_;
 };
 
 }  // namespace kvx

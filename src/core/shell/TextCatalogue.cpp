@@ -1,5 +1,7 @@
 #include "shell/TextCatalogue.h"
 
+#include <algorithm>
+
 namespace kvx {
 
 namespace {
@@ -36,28 +38,33 @@ std::optional<TextCatalogue> Fail(std::string* error, int line, const std::strin
 std::string UnescapeText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\\' && i + 1 < text.size()) {
-      char next = text[i + 1];
-      if (next == 'n' || next == 't' || next == '\\') {
-        out += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
-        ++i;
-        continue;
-      }
+  // Runs without a backslash are copied whole.
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t slash = std::min(text.find('\\', at), text.size());
+    out.append(text, at, slash - at);
+    if (slash + 1 >= text.size()) {
+      out.append(text.substr(slash));  // a backslash at the very end, or nothing
+      break;
     }
-    out += c;
+    const char next = text[slash + 1];
+    if (next == 'n' || next == 't' || next == '\\') {
+      out += next == 'n' ? '\n' : next == 't' ? '\t' : '\\';
+      at = slash + 2;
+    } else {
+      out += '\\';
+      at = slash + 1;
+    }
   }
   return out;
 }
 
-std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::string* error) {
+std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::string* error, CatalogueParts parts) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
 
   TextCatalogue catalogue;
-  std::map<int, int> numberLines;  // text number -> line that gave it
-  std::optional<std::string> section;
+  std::vector<std::pair<int, int>> numberLines;  // text number, line that gave it
+  std::optional<std::string_view> section;
   int lineNumber = 0;
 
   while (!content.empty()) {
@@ -74,8 +81,9 @@ std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::s
       if (trimmed.back() != ']') return Fail(error, lineNumber, "section header without ']'");
       std::string_view name = Trim(trimmed.substr(1, trimmed.size() - 2));
       if (name.empty()) return Fail(error, lineNumber, "empty section name");
-      section = std::string(name);
-      if (name != kStringsSection) catalogue.sections[*section];  // listed even when empty
+      section = name;
+      const bool kept = name != kStringsSection && parts == CatalogueParts::All;
+      if (kept) catalogue.sections[std::string(name)];  // listed even when empty
       continue;
     }
 
@@ -84,21 +92,22 @@ std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::s
     if (eq == std::string_view::npos) return Fail(error, lineNumber, "missing '='");
     std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) return Fail(error, lineNumber, "missing key before '='");
-    std::string text = UnescapeText(line.substr(eq + 1));  // verbatim, blanks kept
+    const std::string_view raw = line.substr(eq + 1);  // verbatim, blanks kept
 
     if (*section != kStringsSection) {
-      catalogue.sections[*section].emplace_back(std::string(key), std::move(text));
+      if (parts == CatalogueParts::All)
+        catalogue.sections.find(*section)->second.emplace_back(std::string(key), UnescapeText(raw));
       continue;
     }
     std::optional<int> number = ParseTextNumber(key);
     if (!number) return Fail(error, lineNumber, "bad text number '" + std::string(key) + "'");
-    auto [it, added] = numberLines.emplace(*number, lineNumber);
-    if (!added) {
+    if (!catalogue.strings.try_emplace(*number, UnescapeText(raw)).second) {
+      const auto first = std::find_if(numberLines.begin(), numberLines.end(),
+                                      [&](const auto& given) { return given.first == *number; });
       return Fail(error, lineNumber,
-                  "text " + std::to_string(*number) + " already given on line " +
-                      std::to_string(it->second));
+                  "text " + std::to_string(*number) + " already given on line " + std::to_string(first->second));
     }
-    catalogue.strings.emplace(*number, std::move(text));
+    numberLines.emplace_back(*number, lineNumber);
   }
   return catalogue;
 }

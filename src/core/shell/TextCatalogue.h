@@ -25,11 +25,16 @@ struct TextCatalogue {
 // Largest relative text number accepted.
 inline constexpr int kMaxTextNumber = 65535;
 
+// What a parse keeps: every section, or the [strings] section only (the
+// lines of the others are still checked).
+enum class CatalogueParts { All, Strings };
+
 // Parses a whole file. On the first malformed line (entry before any section,
 // unclosed or empty section header, missing '=', empty key, bad or repeated
 // text number) returns nothing and, when error is given, sets it to
 // "line N: reason". An unknown escape is kept as written.
-std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::string* error);
+std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::string* error,
+                                                CatalogueParts parts = CatalogueParts::All);
 
 // Resolves \n, \t and \\; any other backslash stays as written.
 std::string UnescapeText(std::string_view text);

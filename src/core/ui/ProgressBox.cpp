@@ -1,6 +1,7 @@
 #include "ui/ProgressBox.h"
 
 #include "shell/PathUtils.h"
+#include "shell/Texts.h"
 
 #include <chrono>
 
@@ -13,7 +14,18 @@ std::uint32_t SystemTicks() {
 }
 
 ProgressBox::ProgressBox(UserInterface& ui, const ProgressRequest& request, TickSource ticks)
-    : view_(ui.OpenProgress(request)), ticks_(std::move(ticks)) {
+    : ticks_(std::move(ticks)) {
+  Open(ui, request);
+}
+
+ProgressBox::ProgressBox(UserInterface& ui, ProgressKind kind, int captionText, Rgb colour,
+                         const std::string& fileText, TickSource ticks)
+    : ticks_(std::move(ticks)) {
+  if (ui.ShowsProgress()) Open(ui, {kind, LoadText(captionText), colour, fileText});
+}
+
+void ProgressBox::Open(UserInterface& ui, const ProgressRequest& request) {
+  view_ = ui.OpenProgress(request);
   if (!request.fileText.empty()) SetFileText(request.fileText);
 }
 

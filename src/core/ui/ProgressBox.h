@@ -18,6 +18,10 @@ std::uint32_t SystemTicks();
 class ProgressBox {
 public:
   ProgressBox(UserInterface& ui, const ProgressRequest& request, TickSource ticks = SystemTicks);
+  // The caption given by its text number, loaded only when the front end
+  // shows progress.
+  ProgressBox(UserInterface& ui, ProgressKind kind, int captionText, Rgb colour, const std::string& fileText = {},
+              TickSource ticks = SystemTicks);
   ~ProgressBox();
   ProgressBox(const ProgressBox&) = delete;
   ProgressBox& operator=(const ProgressBox&) = delete;
@@ -33,6 +37,8 @@ public:
   static constexpr std::size_t kFileTextWidth = 29;
 
 private:
+  void Open(UserInterface& ui, const ProgressRequest& request);
+
   std::unique_ptr<ProgressView> view_;
   TickSource ticks_;
   std::uint32_t lastValue_ = 0;

@@ -116,6 +116,9 @@ public:
   }
 
   virtual std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) = 0;
+  // Whether OpenProgress shows anything; when it does not, its caption
+  // need not be composed.
+  virtual bool ShowsProgress() const { return true; }
   // Lets pending events through between units of work.
   virtual void PumpMessages() = 0;
 

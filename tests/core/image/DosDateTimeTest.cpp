@@ -30,6 +30,18 @@ TEST(DosDateTime, HostFileTimeIsSetInLocalTime) {
   EXPECT_FALSE(SetHostFileTime(dir / "missing", date, time));
 }
 
+TEST(DosDateTime, FieldsAreShownWithFixedWidthsUpToTheirLargestValues) {
+  const struct {
+    std::uint16_t date, time;
+    const char* shown;
+  } cases[] = {
+      {0x0000, 0x0000, "1980-00-00 00:00:00"},
+      {0x0021, 0x0001, "1980-01-01 00:00:02"},
+      {0xFFFF, 0xFFFF, "2107-15-31 31:63:62"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatDosDateTime(c.date, c.time), c.shown) << c.date << " " << c.time;
+}
+
 TEST(DosDateTime, NowPacksTheLocalClock) {
   const std::time_t before = std::time(nullptr);
   const DosDateTime now = CurrentDosDateTime();

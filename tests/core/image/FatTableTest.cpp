@@ -40,6 +40,31 @@ TEST_F(FatTable, TwelveBitEntriesUnpackAndPackBack) {
               (std::vector<std::uint8_t>{0xF0, 0xFF, 0xFF, 0x03, 0x40, 0x00, 0xFF, 0x7F, 0xFF, 0xF0, 0x0F, 0x00}));
 }
 
+// Every entry of a whole table, for an even count of entries (1.44 MB) and
+// an odd one (160 KB: 512 bytes hold 341 entries).
+TEST(FatTableEntries, EveryEntryUnpacksFromItsOwnTwelveBits) {
+  for (std::size_t row : {std::size_t{6}, std::size_t{0}}) {
+    SCOPED_TRACE(row);
+    ImageStore image;
+    ASSERT_TRUE(CreateEmptyImage(image, row));
+    ASSERT_TRUE(image.ParseBootSector());
+    std::vector<std::uint8_t> bytes(image.fatBytes);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    image.WriteBytes(image.fatStart, image.fatBytes, bytes.data());
+    image.fatLoaded = false;
+    ASSERT_TRUE(image.LoadFat());
+    ASSERT_EQ(image.fatEntryCount(), image.fatBytes * 2 / 3);
+    EXPECT_EQ(image.fatEntryCount() % 2, row == 0 ? 1u : 0u);
+    for (std::uint32_t i = 0; i < image.fatEntryCount(); ++i) {
+      const std::uint32_t k = i / 2 * 3;
+      unsigned v = i % 2 == 0 ? bytes[k] | (bytes[k + 1] & 0x0F) << 8 : bytes[k + 1] >> 4 | bytes[k + 2] << 4;
+      if (v > 0xFF0) v -= 0x1000;
+      ASSERT_EQ(image.fat[i], static_cast<std::uint16_t>(v)) << "entry " << i;
+    }
+  }
+}
+
 TEST_F(FatTable, FreedClusterBelowTheHintIsHandedOutNext) {
   test::ImageBuilder(image).AllocateChain(7);  // clusters 2..8
   EXPECT_EQ(image.FirstFreeCluster(), 9);

@@ -39,6 +39,43 @@ TEST(ImageStore, WritesAllocateOnlyTheBlocksTheyTouch) {
   }
 }
 
+// New blocks are not filled first and then copied over: the bytes around
+// what a write covers must still read as filler.
+TEST(ImageStore, NewBlocksHoldFillerAroundAWriteThatSpansThem) {
+  ImageStore s;
+  std::vector<std::uint8_t> data(3 * 16384, 0);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i % 251);
+  const std::uint32_t at = 10000, length = 2 * 16384 + 100;
+  ASSERT_TRUE(s.WriteBytes(at, length, data.data()));
+  EXPECT_EQ(s.blocksAllocated(), 3u);
+  const auto all = Read(s, 0, 3 * 16384);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const bool written = i >= at && i < at + length;
+    ASSERT_EQ(all[i], written ? data[i - at] : 0xF6) << "at " << i;
+  }
+}
+
+TEST(ImageStore, AWriteThatEndsOnABlockBoundaryLeavesTheNextBlockFiller) {
+  ImageStore s;
+  std::vector<std::uint8_t> data(16384, 0x77);
+  ASSERT_TRUE(s.WriteBytes(0, 16384, data.data()));
+  EXPECT_EQ(s.blocksAllocated(), 1u) << "no block is taken (and filled) beyond the write";
+  EXPECT_EQ(Read(s, 0, 16384), data);
+  EXPECT_EQ(Read(s, 16384, 16384), std::vector<std::uint8_t>(16384, 0xF6));
+}
+
+TEST(ImageStore, ARefusedWriteAddsNoBlockOfUnsetBytes) {
+  test::ScriptedUserInterface ui;
+  ImageStore s(&ui);
+  s.SetBlockLimit(1);
+  std::vector<std::uint8_t> data(1000, 0x42);
+  // Block 0 could be had, block 1 cannot: nothing of the write is kept.
+  EXPECT_FALSE(s.WriteBytes(16000, 1000, data.data()));
+  EXPECT_EQ(s.blocksAllocated(), 0u);
+  EXPECT_EQ(s.writeCount(), 0u);
+  EXPECT_EQ(Read(s, 0, 2 * 16384), std::vector<std::uint8_t>(2 * 16384, 0xF6));
+}
+
 TEST(ImageStore, ReadAcrossPresentAndAbsentBlocks) {
   ImageStore s;
   std::vector<std::uint8_t> data(60, 0x5A);

@@ -3,7 +3,7 @@
 
 #include "SampleDisk.h"
 
-#include "batch/ImageFileView.h"
+#include "imagefile/ImageFileView.h"
 #include "image/BootSectorLayout.h"
 #include "image/Dos1xDisks.h"
 #include "imagefile/ImageFile.h"
@@ -75,7 +75,16 @@ TEST_F(ContainerLoads, EveryKindLoadsAsItsRawImage) {
     ASSERT_TRUE(view.Open(dir / name));
     EXPECT_EQ(Tree(view), expected);
     EXPECT_EQ(Contents(view), raw);
+    EXPECT_EQ(view.facts().containers, facts.containers) << "the view tells what the loader tells";
+    EXPECT_EQ(view.facts().comment, facts.comment);
+    EXPECT_EQ(view.facts().geometry.cylinders, facts.geometry.cylinders);
   }
+  ImageFileView plain;
+  ASSERT_TRUE(plain.Open(dir / "disk.ima"));
+  EXPECT_TRUE(plain.facts().containers.empty());
+  plain.Open(dir / "disk.imd");
+  plain.Open(dir / "disk.ima");
+  EXPECT_TRUE(plain.facts().containers.empty()) << "a new file forgets the last one's facts";
   ImageFileFacts facts;
   ASSERT_TRUE(LoadImageFile(ui, dir / "disk.imd", nullptr, image, &facts));
   EXPECT_EQ(facts.comment, "an archive's disk");

@@ -108,6 +108,26 @@ TEST_F(LanguagesTest, TwoModulesWithOnePrefixAreBothListedAndTheFirstWins) {
   EXPECT_EQ(languages.At(languages.Current()).displayName, "Erste");
 }
 
+// The built-in languages are listed when first asked for; texts before that
+// are English.
+TEST(BuiltInLanguages, EnglishIsCurrentAndBothAreListedWithoutABuiltList) {
+  Languages texts;
+  EXPECT_EQ(texts.LoadText(kTxtErrorReadingFile), "Error reading file %s");
+  EXPECT_EQ(texts.stringBase(), kEnglishBase);
+  Languages listed;
+  ASSERT_EQ(listed.Count(), 2u);
+  EXPECT_EQ(listed.prefix(), "ENU");
+  EXPECT_EQ(listed.At(1).prefix, "FRA");
+  EXPECT_EQ(listed.At(1).codeList, "FRC|FRA");
+  EXPECT_TRUE(listed.At(1).builtIn);
+  ASSERT_TRUE(listed.SelectLanguage(1));
+  EXPECT_NE(listed.LoadText(kTxtErrorReadingFile), "Error reading file %s");
+  EXPECT_EQ(listed.LocalizedResourceName("PREFBOX"), "FRAPREFBOX");
+  Languages chosen;
+  chosen.ChooseLanguage("", "FRC");
+  EXPECT_EQ(chosen.prefix(), "FRA");
+}
+
 // Every text, menu and dialog of the English catalogue exists in every
 // language the program ships.
 TEST(LanguageFiles, EveryLanguageHoldsTheWholeCatalogue) {

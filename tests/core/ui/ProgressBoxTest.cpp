@@ -1,3 +1,4 @@
+#include "shell/TextIds.h"
 #include "support/ScriptedUserInterface.h"
 #include "ui/ProgressBox.h"
 
@@ -30,6 +31,30 @@ TEST(ProgressBox, ReportsAreThrottledUnlessForced) {
   ASSERT_EQ(ui.progress.size(), 1u);
   EXPECT_EQ(ui.progress[0].values, (std::vector<std::uint32_t>{10, 20, 30}));
   EXPECT_FALSE(ui.progress[0].open);
+}
+
+TEST(ProgressBox, ACaptionByNumberIsLoadedForAFrontEndThatShowsProgress) {
+  test::ScriptedUserInterface ui;
+  {
+    ProgressBox box(ui, ProgressKind::File, kTxtSavingImageFile, {255, 128, 0}, "/tmp/DISK1.IMA");
+    box.Report(40, true);
+  }
+  ASSERT_EQ(ui.progress.size(), 1u);
+  EXPECT_EQ(ui.progress[0].request.kind, ProgressKind::File);
+  EXPECT_EQ(ui.progress[0].request.caption, "Saving image file");
+  EXPECT_EQ(ui.progress[0].request.colour.green, 128);
+  EXPECT_EQ(ui.progress[0].fileTexts, std::vector<std::string>{"/tmp/disk1.ima"});
+  EXPECT_EQ(ui.progress[0].values, std::vector<std::uint32_t>{40});
+}
+
+TEST(ProgressBox, AFrontEndThatShowsNoProgressIsNotAskedToOpenIt) {
+  test::ScriptedUserInterface ui;
+  ui.showsProgress = false;
+  ProgressBox box(ui, ProgressKind::Disk, kTxtReadingDisk, {0, 0, 128}, "x");
+  EXPECT_TRUE(box.Report(50, true)) << "reports go on as before";
+  box.SetFileText("y");
+  box.SetLine(ProgressLine::Drive, "Drive A:");
+  EXPECT_TRUE(ui.progress.empty());
 }
 
 TEST(ProgressBox, ThrottleSurvivesTheTickCounterWrapping) {

@@ -1,4 +1,4 @@
-#include "batch/ImageFileView.h"
+#include "imagefile/ImageFileView.h"
 #include "core/batch/BatchTestSupport.h"
 #include "support/TempDir.h"
 
@@ -52,6 +52,19 @@ TEST(ImageFileView, ReadsWhatTheLoaderReads) {
     std::vector<std::uint8_t> a(100000), b(100000);
     for (std::uint32_t at : {0u, 65500u, 131000u, 1400000u}) {
       const std::uint32_t n = std::min<std::uint32_t>(100000, view.imageSize - at);
+      ASSERT_TRUE(view.ReadBytes(at, n, a.data()));
+      loaded.ReadBytes(at, n, b.data());
+      EXPECT_TRUE(std::equal(a.begin(), a.begin() + n, b.begin())) << at;
+    }
+    // Reads that stand alone (a page is read) and reads that go on past what
+    // was read, here and there in the image, served in place or copied.
+    for (std::uint32_t at : {900000u, 4000u, 7096u, 300000u, 303000u, 12345u, 1470000u}) {
+      if (at >= view.imageSize) continue;
+      const std::uint32_t n = std::min<std::uint32_t>(5000, view.imageSize - at);
+      const std::uint8_t* in = a.data();
+      ASSERT_TRUE(view.ReadBytes(at, 512, a.data(), &in));
+      loaded.ReadBytes(at, 512, b.data());
+      EXPECT_TRUE(std::equal(in, in + 512, b.begin())) << at;
       ASSERT_TRUE(view.ReadBytes(at, n, a.data()));
       loaded.ReadBytes(at, n, b.data());
       EXPECT_TRUE(std::equal(a.begin(), a.begin() + n, b.begin())) << at;

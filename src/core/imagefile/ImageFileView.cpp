@@ -1,4 +1,4 @@
-#include "batch/ImageFileView.h"
+#include "imagefile/ImageFileView.h"
 
 #include "image/BootSectorLayout.h"
 #include "image/ImageStore.h"
@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <span>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +34,7 @@ void ImageFileView::Clear() {
   FatVolume::Clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  facts_ = {};
   header_ = 0;
   available_ = 0;
   unpacked_.clear();
@@ -49,7 +52,32 @@ Status ImageFileView::OpenUnpacked(const std::string& path, BootSectorLocation& 
   if (!where.found) return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector));
   raw.erase(raw.begin(), raw.begin() + where.headerLength);
   unpacked_ = std::move(raw);
-  damagedSectors = DamageReport(decoded.image.facts.damage);
+  facts_ = std::move(decoded.image.facts);
+  damagedSectors = DamageReport(facts_.damage);
+  available_ = unpacked_.size();
+  return Status();
+}
+
+// A raw file is read where it lies; its first bytes say whether it is one.
+Status ImageFileView::OpenRaw(const std::string& path, BootSectorLocation& where) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st{};
+  if (fd_ < 0 || fstat(fd_, &st) != 0) return Status::Host(errno, path);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBootSectorSearchBytes);
+  const ssize_t got = ::pread(fd_, buffer.get(), kBootSectorSearchBytes, 0);
+  if (got < 0) return Status::Host(errno, path);
+  const std::span<const std::uint8_t> head(buffer.get(), static_cast<std::size_t>(got));
+  if (IsImageContainer(head)) {
+    ::close(fd_);
+    fd_ = -1;
+    return OpenUnpacked(path, where);
+  }
+  where = FindBootSector(head, static_cast<std::uint64_t>(st.st_size));
+  if (!where.found || static_cast<std::uint64_t>(st.st_size) < where.headerLength)
+    return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector));
+  header_ = where.headerLength;
+  available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
+  if (!window_) window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowBytes);
   return Status();
 }
 
@@ -60,20 +88,7 @@ Status ImageFileView::Open(const std::string& path) {
     return why;
   };
   BootSectorLocation where;
-  if (IsImageContainer(path)) {
-    if (Status unpacked = OpenUnpacked(path, where); !unpacked) return refuse(unpacked);
-    available_ = unpacked_.size();
-  } else {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
-    if (fd_ < 0 || fstat(fd_, &st) != 0) return refuse(Status::Host(errno, path));
-    where = FindBootSector(path);
-    if (!where.found || static_cast<std::uint64_t>(st.st_size) < where.headerLength)
-      return refuse(Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector)));
-    header_ = where.headerLength;
-    available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
-    window_.resize(kWindowBytes);
-  }
+  if (Status opened = OpenRaw(path, where); !opened) return refuse(opened);
   std::uint8_t head[boot::kHeadBytes];
   if (available_ < boot::kHeadBytes || !ReadBytes(0, boot::kHeadBytes, head) ||
       (!where.dos1x && boot::Get16(head, boot::kBytesPerSector) != 512))
@@ -87,11 +102,11 @@ Status ImageFileView::Open(const std::string& path) {
   return Status();
 }
 
-bool ImageFileView::LoadWindow(std::uint64_t start) {
-  const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(kWindowBytes, available_ - start));
+bool ImageFileView::LoadWindow(std::uint64_t start, std::uint32_t span) {
+  const std::uint32_t want = static_cast<std::uint32_t>(std::min<std::uint64_t>(span, available_ - start));
   std::uint32_t got = 0;
   while (got < want) {
-    const ssize_t n = ::pread(fd_, window_.data() + got, want - got, static_cast<off_t>(header_ + start + got));
+    const ssize_t n = ::pread(fd_, window_.get() + got, want - got, static_cast<off_t>(header_ + start + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::uint32_t>(n);
@@ -119,7 +134,7 @@ bool ImageFileView::ReadBytes(std::uint32_t offset, std::uint32_t length, std::u
   std::uint8_t* out = destination;
   // A request inside the window is served from it without a copy.
   if (direct && at >= windowStart_ && end <= windowStart_ + windowBytes_ && windowBytes_ != 0) {
-    *direct = window_.data() + (at - windowStart_);
+    *direct = window_.get() + (at - windowStart_);
     return true;
   }
   while (at < end) {
@@ -128,12 +143,15 @@ bool ImageFileView::ReadBytes(std::uint32_t offset, std::uint32_t length, std::u
       break;
     }
     if (at < windowStart_ || at >= windowStart_ + windowBytes_) {
-      if (!LoadWindow(at - at % kWindowBytes)) {
+      // Reading on from the window (a file's data) takes a whole window; a
+      // read elsewhere (a directory here and there) only the page it is in.
+      const bool onward = windowBytes_ != 0 && at == windowStart_ + windowBytes_;
+      if (!LoadWindow(onward ? at : at - at % kPageBytes, onward ? kWindowBytes : kPageBytes)) {
         if (at >= windowStart_ + windowBytes_) return false;
       }
     }
     const std::uint64_t n = std::min(end, windowStart_ + windowBytes_) - at;
-    std::memcpy(out, window_.data() + (at - windowStart_), static_cast<std::size_t>(n));
+    std::memcpy(out, window_.get() + (at - windowStart_), static_cast<std::size_t>(n));
     out += n;
     at += n;
   }
