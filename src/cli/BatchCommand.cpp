@@ -116,7 +116,7 @@ public:
     return {
         .name = "batch",
         .summary = "run the batch assistant: many images at once",
-        .synopsis = {"--from-floppies N [--from-drive A:|B:] DESTINATION...",
+        .synopsis = {"--from-drive A:|B: [--count N] DESTINATION...",
                      "--from-list LIST.KVL DESTINATION...",
                      "--from-images [--series] FILE... DESTINATION...",
                      "--from-dir DIR [--format FORMAT] [--increment-from [--max N]] DESTINATION...",
@@ -129,9 +129,9 @@ public:
             "--insert ready answers the questions to insert each floppy.",
         .options =
             {{"Source, exactly one",
-              {{.name = "--from-floppies", .value = "N", .help = "read N floppies one after the other"},
-               {.name = "--from-drive", .value = "A:|B:", .help = "the drive the floppies are read in (default A:)",
+              {{.name = "--from-drive", .value = "A:|B:", .help = "read floppies in this drive, one after the other",
                 .kind = ValueKind::kDrive},
+               {.name = "--count", .value = "N", .help = "with --from-drive: how many floppies (default 1)"},
                {.name = "--from-list", .value = "LIST.KVL", .help = "the image files an image list names",
                 .kind = ValueKind::kFile},
                {.name = "--from-images", .help = "the image files given as FILE arguments"},
@@ -140,7 +140,7 @@ public:
                {.name = "--from-dir", .value = "DIR",
                 .help = "pack a host directory tree into as many new images as it takes",
                 .kind = ValueKind::kDirectory},
-               {.name = "--format", .value = "FORMAT",
+               {.name = "--format", .shortName = 'f', .value = "FORMAT",
                 .help = "with --from-dir: the format of the new images, " + FormatNameList() + " (default 1.44M)",
                 .choices = FormatNames()},
                {.name = "--increment-from", .help = "with --from-dir: go on with DIR2, DIR3, ..."},
@@ -157,18 +157,20 @@ public:
                {.name = "--to-dir", .value = "DIR", .help = "extract every file, the directory tree recreated",
                 .kind = ValueKind::kDirectory},
                {.name = "--increment-to", .help = "with --to-dir: put each image in DIR, DIR2, ..."},
-               {.name = "--to-floppies", .help = "write each image onto floppies"},
-               {.name = "--to-drive", .value = "A:|B:", .help = "the drive the floppies are written in (default A:)",
+               {.name = "--to-drive", .value = "A:|B:", .help = "write each image onto floppies in this drive",
                 .kind = ValueKind::kDrive},
-               {.name = "--copies", .value = "N", .help = "with --to-floppies: floppies written of each image"},
-               {.name = "--format-disks", .help = "with --to-floppies: format each floppy before writing it"}}},
+               {.name = "--copies", .value = "N", .help = "with --to-drive: floppies written of each image"},
+               {.name = "--reformat", .help = "with --to-drive: format each floppy before writing it",
+                .aliases = {"--format-disks"}}}},
              {"Instead of destinations", {{.name = "--list-only", .help = "list every directory of each image"}}},
-             {"Either side",
-              {{.name = "--increment",
-                .help = "--increment-from or --increment-to, where only one of them can be meant"},
+             {"Earlier spellings, still taken",
+              {{.name = "--from-floppies", .value = "N", .help = "--from-drive A: --count N (another drive: --drive)"},
+               {.name = "--to-floppies", .help = "--to-drive A: (another drive: --drive)"},
                {.name = "--drive", .value = "A:|B:",
-                .help = "--from-drive or --to-drive, where only one of them can be meant",
-                .kind = ValueKind::kDrive}}},
+                .help = "the drive of --from-floppies or --to-floppies, where only one of them is given",
+                .kind = ValueKind::kDrive},
+               {.name = "--increment",
+                .help = "--increment-from or --increment-to, where only one of them can be meant"}}},
              DriveOptions()}};
   }
 
@@ -244,15 +246,18 @@ private:
       exitCode = ctx.Fail(text);
       return false;
     };
-    const bool fromFloppies = args.Has("--from-floppies"), fromList = args.Has("--from-list"),
-               fromImages = args.Has("--from-images"), fromDir = args.Has("--from-dir");
+    // Floppies are read from --from-drive and written to --to-drive; the
+    // earlier --from-floppies N and --to-floppies take A: or --drive.
+    const bool fromFloppies = args.Has("--from-drive") || args.Has("--from-floppies"),
+               fromList = args.Has("--from-list"), fromImages = args.Has("--from-images"),
+               fromDir = args.Has("--from-dir");
     if (fromFloppies + fromList + fromImages + fromDir != 1)
-      return usage("batch needs exactly one of --from-floppies, --from-list, --from-images, --from-dir");
+      return usage("batch needs exactly one of --from-drive, --from-list, --from-images, --from-dir");
     const bool toImages = args.Has("--to-images"), toDir = args.Has("--to-dir"),
-               toFloppies = args.Has("--to-floppies"), listOnly = args.Has("--list-only");
+               toFloppies = args.Has("--to-drive") || args.Has("--to-floppies"), listOnly = args.Has("--list-only");
     if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only takes no destination");
     if (!listOnly && !toImages && !toDir && !toFloppies)
-      return usage("batch needs at least one of --to-images, --to-dir, --to-floppies (or --list-only)");
+      return usage("batch needs at least one of --to-images, --to-dir, --to-drive (or --list-only)");
     if (!args.positional().empty() && !fromImages) return usage("unexpected argument " + args.positional()[0]);
 
     // Options that belong to one side only.
@@ -264,13 +269,14 @@ private:
         {"--series", fromImages, "--from-images"},   {"--format", fromDir, "--from-dir"},
         {"--max", fromDir, "--from-dir"},            {"--increment-from", fromDir, "--from-dir"},
         {"--list", toImages, "--to-images"},         {"--truncate", toImages, "--to-images"},
-        {"--increment-to", toDir, "--to-dir"},
-        {"--copies", toFloppies, "--to-floppies"},   {"--format-disks", toFloppies, "--to-floppies"},
-        {"--from-drive", fromFloppies, "--from-floppies"}, {"--to-drive", toFloppies, "--to-floppies"},
+        {"--increment-to", toDir, "--to-dir"},       {"--count", fromFloppies, "--from-drive"},
+        {"--copies", toFloppies, "--to-drive"},      {"--reformat", toFloppies, "--to-drive"},
         {"--comment", args.Has("--list"), "--list"},
     };
     for (const Needs& n : needs)
       if (args.Has(n.option) && !n.present) return usage(std::string(n.option) + " goes with " + n.needed);
+    if (args.Has("--count") && args.Has("--from-floppies"))
+      return usage("--count and --from-floppies N both give the number of floppies: give one");
 
     // --increment and --drive name the side that can take them.
     bool incrementFrom = args.Has("--increment-from"), incrementTo = args.Has("--increment-to");
@@ -284,7 +290,9 @@ private:
     if (args.Has("--drive")) {
       if (fromFloppies && toFloppies) return usage("--drive could mean --from-drive or --to-drive: say which");
       if (!fromFloppies && !toFloppies) return usage("--drive goes with --from-floppies or --to-floppies");
-      (fromFloppies ? fromDrive : toDrive) = args.Value("--drive");
+      std::optional<std::string>& side = fromFloppies ? fromDrive : toDrive;
+      if (side) return usage("--drive names a drive already given: give one");
+      side = args.Value("--drive");
     }
     if (fromDrive && !ParseDriveLetter(*fromDrive, setup.floppies.drive)) return usage("drives are A: and B:");
     if (toDrive && !ParseDriveLetter(*toDrive, setup.floppySet.drive)) return usage("drives are A: and B:");
@@ -293,9 +301,10 @@ private:
     unsigned long number = 0;
     if (fromFloppies) {
       setup.source = BatchSourceKind::Floppies;
-      if (!ParseCount(*args.Value("--from-floppies"), 65535, number) || number == 0)
-        return usage("--from-floppies takes a number of floppies from 1 to 65535");
-      setup.floppies.count = static_cast<std::uint16_t>(number);
+      const auto count = args.Has("--count") ? args.Value("--count") : args.Value("--from-floppies");
+      if (count && (!ParseCount(*count, 65535, number) || number == 0))
+        return usage("the number of floppies goes from 1 to 65535");
+      if (count) setup.floppies.count = static_cast<std::uint16_t>(number);
     } else if (fromList) {
       const std::string list = *args.Value("--from-list");
       struct stat st{};
@@ -342,7 +351,7 @@ private:
     }
     if (toFloppies) {
       setup.toFloppies = true;
-      setup.floppySet.format = args.Has("--format-disks");
+      setup.floppySet.format = args.Has("--reformat");
       if (args.Has("--copies")) {
         if (!ParseCount(*args.Value("--copies"), 65535, number)) return usage("--copies takes a number");
         setup.floppySet.copies = static_cast<std::uint16_t>(number);

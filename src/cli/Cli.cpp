@@ -1,14 +1,12 @@
 #include "Cli.h"
 
 #include "CliProgram.h"
+#include "CommandSettings.h"
 #include "Command.h"
 #include "CommandList.h"
 #include "HelpText.h"
 
 #include "shell/CodePage.h"
-#include "shell/Profile.h"
-#include "shell/Settings.h"
-#include "shell/SettingsLocation.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -57,13 +55,6 @@ std::string Command::Usage() const {
 }
 
 namespace {
-
-// The CodePage of the settings file, when there is one.
-int SettingsCodePage() {
-  const Profile profile(SettingsPath(""));
-  const int page = static_cast<int>(ReadInt(profile, kSettingsSection, "CodePage"));
-  return IsSupportedCodePage(page) ? page : 437;
-}
 
 Command* FindCommand(const std::vector<std::unique_ptr<Command>>& commands, const std::string& name) {
   for (const auto& c : commands)
@@ -179,7 +170,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitOk;
   }
   if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error);
-  ctx.codePage = SettingsCodePage();
+  ui.quiet = parsed.Has("--quiet");
+  if (!LoadCommandSettings(parsed, ctx.settings, error)) return ctx.UsageError(error);
+  ctx.codePage = ctx.settings.codePage;
   if (parsed.Has("--code-page")) {
     const int page = std::atoi(parsed.Value("--code-page")->c_str());
     if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known");

@@ -31,6 +31,12 @@ options::OptionGroup EveryCommandOptions() {
             .help = "what to do on a disk error: ask (elsewhere: abort), abort, retry[:N] (retry an error N "
                     "times, 3 by default, then abort) or ignore (keep what can be read and go on)",
             .choices = {"ask", "abort", "retry", "ignore"}},
+           {.name = "--set", .value = "KEY=VALUE",
+            .help = "use VALUE for the setting KEY of the settings file for this command only, such as --set "
+                    "OnlyStdFmt=false or --set Verify=off (switches take true/false, yes/no, on/off, 1/0); may be "
+                    "given again for other settings"},
+           {.name = "--quiet", .shortName = 'q',
+            .help = "no progress lines and no closing summary (errors and warnings are still shown)"},
            {.name = "--code-page", .value = "N",
             .help = "code page of names in images: 437 or 850 (default: the CodePage setting, else 437)",
             .choices = {"437", "850"}},
@@ -75,8 +81,9 @@ options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& com
             "XDG_DATA_HOME move the directories below."},
            {"Files",
             "~/.config/kavornix/KAVORNIX.INI holds the settings, shared with the Kavornix window: CodePage, "
-            "DriveA and DriveB (what stands behind the drives), IgnoreRead, IgnoreWrite, Verify and the "
-            "others.\n\n"
+            "DriveA and DriveB (what stands behind the drives), IgnoreRead, IgnoreWrite, Verify, OnlyStdFmt, "
+            "CheckDiskBeforeWrite, AutoRetry and the others. --set KEY=VALUE gives one of them another value for "
+            "one command, without changing the file; a refusal that a setting lifts names it.\n\n"
             "~/.local/share/kavornix/drive-a.kvf is the virtual floppy of drive A: when no floppy drive is "
             "bound to it."},
            {"Examples",
@@ -85,9 +92,9 @@ options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& com
             "  kavornix-cli ls disk1.ima -R\n"
             "  kavornix-cli extract disk1.ima '*.TXT' -d out/\n"
             "  kavornix-cli convert disk1.ima --format 1.44M -o big.ima\n"
-            "  kavornix-cli read-disk A: -o disk.ima\n"
-            "  kavornix-cli write-disk disk.ima A: --format\n"
-            "  kavornix-cli sim new virtual.flp --type 1.44M\n"
+            "  kavornix-cli read-disk A: disk.ima\n"
+            "  kavornix-cli write-disk disk.ima A: --reformat\n"
+            "  kavornix-cli sim new virtual.flp --format 1.44M\n"
             "  kavornix-cli compare disk.ima A: --drive-a sim:virtual.flp\n"
             "  kavornix-cli batch --from-dir tree/ --to-images DISK1 --list set.kvl\n"
             "  kavornix-cli batch --from-list set.kvl --to-dir out/"}},

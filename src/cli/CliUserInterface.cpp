@@ -190,6 +190,11 @@ Answer CliUserInterface::ReportFailure(const FailureNotice& f) {
   return Ask(LoadText(kTxtGoOnWithOthers), f.caption, Buttons::OkCancel, false, std::nullopt);
 }
 
+void CliUserInterface::ReportRefusal(const SettingRefusal& r) {
+  err_ << "kavornix-cli: " << r.text << " (the setting " << r.setting << " refuses it; --set " << r.setting << "="
+       << r.lifting << " allows it)\n";
+}
+
 Answer CliUserInterface::Confirm(const std::string& text, const std::string& caption, Icon) {
   return Ask(text, caption, Buttons::YesNo, false, std::nullopt);
 }
@@ -234,7 +239,7 @@ void CliUserInterface::Beep() {
 }
 
 std::unique_ptr<ProgressView> CliUserInterface::OpenProgress(const ProgressRequest& request) {
-  if (!showProgress_) return nullptr;
+  if (!showProgress_ || quiet) return nullptr;
   return std::make_unique<TerminalProgress>(err_, request.caption);
 }
 

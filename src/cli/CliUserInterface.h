@@ -30,6 +30,7 @@ public:
   Answer AskWriteOverDisk(const FloppyQuestion& q) override;
   Answer AskDiskError(const DiskErrorQuestion& q) override;
   Answer ReportFailure(const FailureNotice& f) override;
+  void ReportRefusal(const SettingRefusal& r) override;
   Answer Confirm(const std::string& text, const std::string& caption, Icon icon) override;
   void Beep() override;
   std::unique_ptr<ProgressView> OpenProgress(const ProgressRequest& request) override;
@@ -48,6 +49,8 @@ public:
   std::optional<Answer> insertFloppy;
   std::optional<Answer> writeOverDisk;
   std::optional<DiskErrorPolicy> diskError;
+  // -q: no progress lines and no summaries.
+  bool quiet = false;
 
   // Catches SIGINT and SIGTERM for the rest of the process: the first one
   // cancels the running work at its next safe point.

@@ -5,6 +5,8 @@
 #include "CliUserInterface.h"
 #include "OptionTable.h"
 
+#include "shell/Settings.h"
+
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ struct Context {
   CliUserInterface& ui;
   int codePage = 437;   // of names in images
   std::string command;  // the running command's name
+  Settings settings;    // the settings file with --set laid over it
 
   // Prints "kavornix-cli: text" on stderr and returns kExitFailed.
   int Fail(const std::string& text) const;

@@ -90,17 +90,17 @@ public:
                 "sim-720K:, sim-2.88M: for the other drive types). A drive looks at its medium at every access: "
                 "changes made while a disk command waits for an answer count when it goes on (Retry).",
             .options = {{"Options",
-                         {{.name = "--type", .shortName = 't', .value = "FORMAT",
+                         {{.name = "--format", .shortName = 'f', .value = "FORMAT",
                            .help = "new: the format, " + FormatNameList() + " (default 1.44M)",
-                           .choices = FormatNames()},
+                           .choices = FormatNames(), .aliases = {"--type", "-t"}},
                           {.name = "--blank", .help = "new: leave the floppy unformatted"},
                           {.name = "--times", .value = "N", .help = "fault: fail only the first N times"}}}}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     const auto& p = args.positional();
     const std::string verb = p.empty() ? "" : p[0];
-    if (verb != "new" && (args.Has("--type") || args.Has("--blank")))
-      return ctx.UsageError("--type and --blank go with sim new", Usage());
+    if (verb != "new" && (args.Has("--format") || args.Has("--blank")))
+      return ctx.UsageError("--format and --blank go with sim new", Usage());
     if (verb != "fault" && args.Has("--times")) return ctx.UsageError("--times goes with sim fault", Usage());
     if (p.size() == 2 && verb == "new") return New(ctx, args, p[1]);
     if (p.size() == 3 && verb == "protect" && (p[2] == "on" || p[2] == "off"))
@@ -117,9 +117,9 @@ public:
 
 private:
   int New(Context& ctx, const Arguments& args, const std::string& path) {
-    const auto row = FindFormatRow(args.Value("--type").value_or("1.44M"));
-    if (!row) return ctx.UsageError("unknown format " + *args.Value("--type"), Usage());
-    if (args.Has("--blank") && args.Has("--type")) return ctx.UsageError("--blank and --type exclude each other", Usage());
+    const auto row = FindFormatRow(args.Value("--format").value_or("1.44M"));
+    if (!row) return ctx.UsageError("unknown format " + *args.Value("--format"), Usage());
+    if (args.Has("--blank") && args.Has("--format")) return ctx.UsageError("--blank and --format exclude each other", Usage());
     if (!MayWriteFile(ctx, path)) return kExitFailed;
     SimulatedMedium medium;
     if (!args.Has("--blank") && !medium.FormatAs(*row)) return ctx.Fail("the medium could not be formatted");

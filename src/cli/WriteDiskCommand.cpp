@@ -34,8 +34,9 @@ public:
             .description = "Writes an image file onto the floppy in the drive. An image with damaged sectors "
                            "is written only with --force (or an answer on a terminal).",
             .options = {{"Options",
-                         {{.name = "--format",
-                           .help = "format every track before writing it (an unreadable disk is formatted anyway)"},
+                         {{.name = "--reformat",
+                           .help = "format every track before writing it (an unreadable disk is formatted anyway)",
+                           .aliases = {"--format"}},
                           {.name = "--no-verify",
                            .help = "do not verify what was written (the used tracks of cylinders 0 and 1 are "
                                    "still verified)"},
@@ -60,7 +61,7 @@ public:
     if (args.Has("--no-disk-check")) s.checkDiskBeforeWrite = false;
     CommandImage held(image, file);
     CurrentImage current = held.Current();
-    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--format"), current, {}))
+    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--reformat"), current, {}))
       return ctx.Fail("the disk was not written");
     return kExitOk;
   }

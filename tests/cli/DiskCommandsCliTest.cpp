@@ -348,6 +348,63 @@ TEST_F(DiskCli, DrivesShowsWhatStandsBehindEachLetter) {
   EXPECT_NE(r.err.find("there is no device"), std::string::npos) << r.err;
 }
 
+// Source before destination, drives named A: and B: everywhere, and the
+// earlier spellings still taken.
+TEST_F(DiskCli, DrivesAreNamedAlikeAndTheSourceComesFirst) {
+  ASSERT_EQ(Run("new " + Q("disk.ima") + " -f 720K").exitCode, 0);
+  ASSERT_EQ(Run("sim new " + Q("m.kvf") + " -f 1.44M").exitCode, 0);
+  CommandResult r = Run("write-disk " + Q("disk.ima") + " A: --reformat --yes" + SimA("m.kvf"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const std::string& read : {"read-disk A: " + Q("back.ima"), "read-disk a " + Q("back.ima"),
+                                  "read-disk A: -o " + Q("back.ima"), "read-disk A: --output=" + Q("back.ima")}) {
+    std::filesystem::remove(dir / "back.ima");
+    r = Run(read + SimA("m.kvf"));
+    EXPECT_EQ(r.exitCode, 0) << read << "\n" << r.err;
+    EXPECT_EQ(ReadFileBytes(dir / "back.ima"), ReadFileBytes(dir / "disk.ima")) << read;
+  }
+
+  // The batch names its floppy source and destination the same way.
+  std::filesystem::create_directory(dir / "set");
+  r = Run("batch --from-drive A: --count 2 --to-images " + Q("set/R") + " --yes" + SimA("m.kvf"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir / "set/R2.IMA"), ReadFileBytes(dir / "disk.ima"));
+  ASSERT_EQ(Run("new " + Q("other.ima") + " -f 720K").exitCode, 0);
+  ASSERT_EQ(Run("label " + Q("other.ima") + " OTHER").exitCode, 0);
+  r = Run("batch --from-images " + Q("other.ima") + " --to-drive a: --reformat --yes" + SimA("m.kvf"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(Run("read-disk A: " + Q("third.ima") + SimA("m.kvf")).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "third.ima"), ReadFileBytes(dir / "other.ima"));
+
+  // write-disk --format and batch --format-disks were the switch now named --reformat.
+  r = Run("write-disk " + Q("disk.ima") + " A: --format --yes" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  r = Run("batch --from-images " + Q("other.ima") + " --to-floppies --format-disks --yes" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Run("compare " + Q("other.ima") + " A:" + SimA("m.kvf")).exitCode, 0);
+}
+
+// A setting given for one command: it lifts the refusal that names it, and
+// the settings file stays as it was.
+TEST_F(DiskCli, ASettingGivenForOneCommandLiftsTheRefusalThatNamesIt) {
+  Settings("Verify=1\nOnlyStdFmt=TRUE\n");
+  const std::vector<std::uint8_t> before = ReadFileBytes(dir / "k.ini");
+  ASSERT_EQ(Run("new " + Q("big.ima") + " --format 1.72M").exitCode, 0);
+  ASSERT_EQ(Run("sim new " + Q("m.kvf") + " --blank").exitCode, 0);
+  CommandResult r = Run("write-disk " + Q("big.ima") + " A: --reformat" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("The current image format differs from the standard format for this disk drive (the setting "
+                       "OnlyStdFmt refuses it; --set OnlyStdFmt=false allows it)\n"),
+            std::string::npos)
+      << r.err;
+  r = Run("write-disk " + Q("big.ima") + " A: --reformat --set OnlyStdFmt=false --set verify=off" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // DriveA given as a setting binds the drive as --drive-a does.
+  r = Run("read-disk A: " + Q("back.ima") + " --set DriveA=sim:" + Q("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir / "back.ima"), ReadFileBytes(dir / "big.ima"));
+  EXPECT_EQ(ReadFileBytes(dir / "k.ini"), before);
+}
+
 TEST_F(DiskCli, WrongArgumentsAreUsageErrors) {
   const char* wrong[] = {"read-disk",          "read-disk C: -o x.ima", "read-disk A:",  "read-disk A: -o x --truncate --full",
                          "write-disk x.ima",   "write-disk x.ima Q:",   "compare A:",    "sim",
@@ -355,7 +412,8 @@ TEST_F(DiskCli, WrongArgumentsAreUsageErrors) {
                          "sim new m.kvf --blank --type 720K", "drives extra", "sim fault m.kvf crc",
                          "sim fault m.kvf dust 1/0", "sim fault m.kvf crc 1", "sim fault m.kvf crc 1/0/2/3",
                          "sim fault m.kvf crc 1/x", "sim fault m.kvf crc 300/0", "sim fault m.kvf crc 1/0 --times 0",
-                         "sim eject m.kvf --times 2", "sim change", "sim protect m.kvf on --blank"};
+                         "sim eject m.kvf --times 2", "sim change", "sim protect m.kvf on --blank",
+                         "read-disk A: x.ima y.ima", "read-disk x.ima A:", "sim new m.kvf -f 3M"};
   for (const char* args : wrong) {
     CommandResult r = Run(args);
     EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.err;
