@@ -4,8 +4,10 @@
 
 #include "Command.h"
 #include "CommandList.h"
-#include "FormatNames.h"
+#include "BatchTally.h"
+#include "DirectoryListing.h"
 #include "DiskAccess.h"
+#include "FormatNames.h"
 
 #include "batch/BatchSetup.h"
 #include "batch/DirectorySource.h"
@@ -16,7 +18,6 @@
 #include "batch/RunBatch.h"
 #include "floppy/ReadDisk.h"
 #include "floppy/WriteDisk.h"
-#include "image/DosDateTime.h"
 #include "image/ImageStore.h"
 #include "image/TreeWalk.h"
 #include "shell/CodePage.h"
@@ -35,67 +36,54 @@ namespace kvx::cli {
 
 namespace {
 
-// Prints every directory of each image, as `ls -R` does, after the image's name.
-class ListingDestination : public BatchDestination, private TreeVisitor {
+// Prints every directory of each image, as `ls -R` does, after the image's
+// name; with --json it keeps them for the summary instead.
+class ListingDestination : public BatchDestination {
 public:
-  ListingDestination(Context& ctx, const std::string& currentName) : ctx_(ctx), currentName_(currentName) {}
+  ListingDestination(Context& ctx, const std::string& currentName, bool json)
+      : ctx_(ctx), currentName_(currentName), json_(json) {}
   bool Begin() override { return true; }
   bool End() override { return true; }
   bool Put(FatVolume& image) override {
     ++count_;
-    text_.clear();
-    text_ += "Image " + (currentName_.empty() ? std::to_string(count_) : currentName_) + "\n";
+    const std::string name = currentName_.empty() ? std::to_string(count_) : currentName_;
     if (!image.EnsureTree()) {
       ctx_.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {currentName_}), image.TreeStatus()));
       incomplete = true;
-      ctx_.out << text_ << "\n";
+      if (!json_) ctx_.out << "Image " << name << "\n\n";
       return true;
     }
-    std::string label;
-    if (image.GetVolumeLabel(label)) text_ += " Volume in image is " + OemToUtf8(label, ctx_.codePage) + "\n";
-    else text_ += " Volume in image has no label\n";
-    files_ = bytes_ = 0;
+    DirectoryListing listing(image, true);
     {
       KeepCurrentDirectory back(image);
       image.ChangeDirectory(DirectoryMove::Root);
-      WalkTree(image, *this);
+      WalkTree(image, listing);
     }
-    text_ += "\n Total: " + std::to_string(files_) + " entries, " + std::to_string(bytes_) + " bytes\n " +
-             std::to_string(image.FreeBytes()) + " bytes free\n\n";
-    ctx_.out << text_;
+    if (json_) {
+      images.push_back(Json{{"image", name},
+                            {"label", LabelJson(image, ctx_.codePage)},
+                            {"serial", SerialJson(image)},
+                            {"free_bytes", image.FreeBytes()},
+                            {"directories", listing.directories}});
+      return true;
+    }
+    std::string label;
+    ctx_.out << "Image " << name << "\n"
+             << (image.GetVolumeLabel(label) ? " Volume in image is " + OemToUtf8(label, ctx_.codePage)
+                                              : std::string(" Volume in image has no label"))
+             << "\n"
+             << listing.text << "\n Total: " << listing.entries << " entries, " << listing.bytes << " bytes\n "
+             << image.FreeBytes() << " bytes free\n\n";
     return true;
   }
 
-private:
-  void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override {
-    text_ += "\n Directory of " + OemToUtf8(path, ctx_.codePage) + "\n\n";
-    std::uint64_t bytes = 0;
-    for (const ListEntry& e : items) {
-      const std::string name = OemToUtf8(e.displayName, ctx_.codePage);
-      std::size_t chars = 0;
-      for (unsigned char c : name) chars += (c & 0xC0) != 0x80;
-      text_ += name;
-      text_.append(chars >= 13 ? 1 : 13 - chars, ' ');
-      char size[16];
-      if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
-      else std::snprintf(size, sizeof size, "%10u", e.size);
-      text_ += size;
-      text_ += "  ";
-      text_ += FormatDosDateTime(e.date, e.time);
-      text_ += '\n';
-      bytes += e.size;
-    }
-    text_ += "     " + std::to_string(items.size()) + " entries, " + std::to_string(bytes) + " bytes\n";
-    files_ += items.size();
-    bytes_ += bytes;
-  }
-  Next Item(const ListEntry& item) override { return item.isDirectory ? Next::Enter : Next::Continue; }
+  Json images = Json::array();  // with --json: each image listed
 
+private:
   Context& ctx_;
   const std::string& currentName_;
-  std::string text_;
+  bool json_;
   unsigned long count_ = 0;
-  std::uint64_t files_ = 0, bytes_ = 0;
 };
 
 bool ParseCount(const std::string& text, unsigned long limit, unsigned long& value) {
@@ -163,6 +151,7 @@ public:
                {.name = "--reformat", .help = "with --to-drive: format each floppy before writing it",
                 .aliases = {"--format-disks"}}}},
              {"Instead of destinations", {{.name = "--list-only", .help = "list every directory of each image"}}},
+             {"Output", {JsonOption()}},
              {"Earlier spellings, still taken",
               {{.name = "--from-floppies", .value = "N", .help = "--from-drive A: --count N (another drive: --drive)"},
                {.name = "--to-floppies", .help = "--to-drive A: (another drive: --drive)"},
@@ -197,24 +186,30 @@ public:
         return WriteDisk(ui, *drives.system, request, image);
       };
     }
-    if (args.Has("--list-only")) return ListOnly(ctx, ui, setup, disks);
+    BatchTally tally(ui, setup);
+    BatchHooks hooks = tally.Hooks();
+    const bool json = args.Has("--json");
+    if (args.Has("--list-only")) {
+      std::string current;
+      ListingDestination listing(ctx, current, json);
+      const bool complete = ListOnly(ctx, ui, setup, disks, hooks, listing, current);
+      return tally.Finish(ctx, complete, json, Json{{"listing", listing.images}});
+    }
     if (setup.source == BatchSourceKind::Images) {
       // Every destination only reads the image: it is read where it lies.
       ImageFileView view;
       view.codePage = ctx.codePage;
-      BatchHooks hooks;
       hooks.loadImage = [&view](const std::string& path, FatVolume&) { return view.Open(path); };
-      return RunBatch(ui, view, setup, disks, hooks) ? kExitOk : kExitFailed;
+      return tally.Finish(ctx, RunBatch(ui, view, setup, disks, hooks), json);
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
-    return RunBatch(ui, image, setup, disks) ? kExitOk : kExitFailed;
+    return tally.Finish(ctx, RunBatch(ui, image, setup, disks, hooks), json);
   }
 
 private:
-  int ListOnly(Context& ctx, UserInterface& ui, const BatchSetup& setup, const DiskTransfers& disks) {
-    std::string current;
-    ListingDestination listing(ctx, current);
+  bool ListOnly(Context& ctx, UserInterface& ui, const BatchSetup& setup, const DiskTransfers& disks,
+                const BatchHooks& hooks, ListingDestination& listing, std::string& current) {
     std::vector<BatchDestination*> destinations{&listing};
     if (setup.source == BatchSourceKind::Images) {
       // Listing reads the images where they lie, not whole.
@@ -224,7 +219,7 @@ private:
         current = path;
         return view.Open(path);
       });
-      return RunBatchWith(ui, view, source, destinations) ? kExitOk : kExitFailed;
+      return RunBatchWith(ui, view, source, destinations, hooks);
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
@@ -234,7 +229,7 @@ private:
                                                  setup.options.ignoreRead, nullptr);
     else
       source = std::make_unique<DirectorySource>(ui, setup.directory, nullptr);
-    return RunBatchWith(ui, image, *source, destinations) ? kExitOk : kExitFailed;
+    return RunBatchWith(ui, image, *source, destinations, hooks);
   }
 
   bool ReadSetup(Context& ctx, const Arguments& args, BatchSetup& setup, int& exitCode) {

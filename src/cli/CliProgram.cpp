@@ -72,8 +72,8 @@ options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& com
             "--all answer them, and without an answer existing files are kept. Every file that cannot be copied "
             "is named on standard error with the reason, whatever the answers."},
            {"Exit status",
-            "0 done, 1 the operation failed (the reason is on standard error; compare: the disk does not hold "
-            "the image), 2 wrong arguments, 128+N interrupted by signal N (130 for Ctrl+C, 143 for SIGTERM): "
+            "0 done, 1 the operation failed (the reason is on standard error), 2 wrong arguments; compare: 0 "
+            "the disk holds the image, 1 it differs, 2 trouble, as cmp has them; 128+N interrupted by signal N (130 for Ctrl+C, 143 for SIGTERM): "
             "the work stopped at a safe point and left no partial file.",
             true},
            {"Environment",

@@ -18,6 +18,9 @@ namespace kvx::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the operation failed
 inline constexpr int kExitUsage = 2;   // wrong arguments
+// compare, as cmp has them: 1 the disk differs, 2 trouble.
+inline constexpr int kExitDifferent = 1;
+inline constexpr int kExitTrouble = 2;
 
 struct Context {
   std::ostream& out;

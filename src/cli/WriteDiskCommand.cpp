@@ -4,6 +4,7 @@
 #include "CommandList.h"
 #include "DiskAccess.h"
 #include "ImageAccess.h"
+#include "JsonOutput.h"
 
 #include "floppy/DiskCommands.h"
 #include "image/ImageStore.h"
@@ -75,12 +76,14 @@ public:
             .synopsis = {"FILE A:|B:"},
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
                           {.name = "A:|B:", .kind = options::ValueKind::kDrive}},
-            .description = "Compares an image file with the floppy in the drive. Exit status 0 when the disk "
-                           "holds the image, 1 otherwise.",
+            .description = "Compares an image file with the floppy in the drive; every track that differs is "
+                           "named. Exit status, as cmp has it: 0 when the disk holds the image, 1 when it differs, "
+                           "2 on trouble (the image or the disk could not be read).",
             .options = {{"Options",
                          {{.name = "--all-tracks",
                            .help = "compare every track (default: the IgnoreRead setting decides whether tracks "
-                                   "without data are skipped)"}}},
+                                   "without data are skipped)"},
+                          JsonOption()}},
                         DriveOptions()}};
   }
   int Run(Context& ctx, const Arguments& args) override {
@@ -89,15 +92,33 @@ public:
     int code = kExitOk;
     if (!FileAndDrive(ctx, args, Usage(), file, drive, code)) return code;
     ImageStore image(&ctx.ui);
-    if (!LoadImage(ctx, file, image)) return kExitFailed;
+    if (!LoadImage(ctx, file, image)) return kExitTrouble;
     Drives drives;
-    if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
+    if (!SetUpDrives(ctx, args, drives)) return kExitTrouble;
     if (args.Has("--all-tracks")) drives.settings.ignoreRead = false;
     CommandImage held(image, file);
     CurrentImage current = held.Current();
-    if (!CompareDiskCommand(ctx.ui, *drives.system, drive, current))
-      return ctx.Fail("the disk does not hold the image " + file);
-    return kExitOk;
+    const bool identical = CompareDiskCommand(ctx.ui, *drives.system, drive, current);
+    const auto& differences = ctx.ui.differences;
+    const bool trouble = !identical && (differences.empty() || ctx.ui.diskErrors > 0 || CliUserInterface::Interrupted());
+    if (args.Has("--json")) {
+      Json document = JsonDocument();
+      document["image"] = file;
+      document["drive"] = std::string(1, static_cast<char>('A' + drive)) + ":";
+      document["result"] = identical ? "identical" : trouble ? "trouble" : "different";
+      document["differences"] = Json::array();
+      for (const auto& [cylinder, head] : differences)
+        document["differences"].push_back(Json{{"cylinder", cylinder}, {"head", head}});
+      document["disk_errors"] = ctx.ui.diskErrors;
+      PrintJson(ctx.out, document);
+    }
+    if (identical) return kExitOk;
+    if (trouble) {
+      ctx.Fail("the disk could not be compared with " + file);
+      return kExitTrouble;
+    }
+    ctx.Fail("the disk does not hold the image " + file);
+    return kExitDifferent;
   }
 };
 

@@ -251,7 +251,7 @@ TEST(OptionTable, BashCompletion) {
       {"kavornix-cli ls -R --sort ", "date name size type"},
       {"kavornix-cli extract x.ima --overwrite ", "ask no yes"},
       {"kavornix-cli write-disk --format x.ima ", "A: B:"},
-      {"kavornix-cli sim ", "change eject fault info insert new protect"},
+      {"kavornix-cli sim ", "change eject export fault import info insert new protect"},
       {"kavornix-cli batch --to-drive ", "A: B:"},
       {"kavornix-cli info --code-page ", "437 850"},
       {"kavornix-cli info x.ima ", ""},

@@ -1,0 +1,73 @@
+#include "DirectoryListing.h"
+
+#include "image/DosDateTime.h"
+#include "image/FatVolume.h"
+#include "shell/CodePage.h"
+
+#include <cstdio>
+
+namespace kvx::cli {
+
+namespace {
+
+// Columns count characters, not bytes.
+std::string PadRight(const std::string& text, std::size_t width) {
+  std::size_t chars = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) ++chars;
+  return chars >= width ? text + " " : text + std::string(width - chars, ' ');
+}
+
+}  // namespace
+
+std::string AttributeLetters(std::uint8_t attributes) {
+  std::string letters = "RHSA";
+  const std::uint8_t bits[] = {attr::kReadOnly, attr::kHidden, attr::kSystem, attr::kArchive};
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    if (!(attributes & bits[i])) letters[i] = '-';
+  return letters;
+}
+
+void DirectoryListing::BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) {
+  text += "\n Directory of " + OemToUtf8(path, image_.codePage) + "\n\n";
+  std::uint64_t total = 0;
+  for (const ListEntry& e : items) {
+    char size[16];
+    if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
+    else std::snprintf(size, sizeof size, "%10u", e.size);
+    text += PadRight(OemToUtf8(e.displayName, image_.codePage), 13) + size + "  " + FormatDosDateTime(e.date, e.time) +
+            "  " + AttributeLetters(e.attr) + "\n";
+    total += e.size;
+  }
+  text += "     " + std::to_string(items.size()) + " entries, " + std::to_string(total) + " bytes\n";
+  directories.push_back(DirectoryJson(image_, path, items));
+  entries += items.size();
+  bytes += total;
+}
+
+TreeVisitor::Next DirectoryListing::Item(const ListEntry& item) {
+  return recursive_ && item.isDirectory ? Next::Enter : Next::Continue;
+}
+
+TreeVisitor::Next TreeCounts::Item(const ListEntry& item) {
+  if (IsWalkableDirectory(item)) {
+    ++directories;
+    return Next::Enter;
+  }
+  if (!item.isDirectory) {
+    ++files;
+    bytes += item.size;
+  }
+  return Next::Continue;
+}
+
+TreeCounts CountTree(FatVolume& image) {
+  TreeCounts counts;
+  if (!image.EnsureTree()) return counts;
+  KeepCurrentDirectory back(image);
+  image.ChangeDirectory(DirectoryMove::Root);
+  WalkTree(image, counts);
+  return counts;
+}
+
+}  // namespace kvx::cli

@@ -1,0 +1,44 @@
+#pragma once
+// Directories of an image listed as DIR lists them, or as JSON: what ls and
+// batch --list-only print.
+
+#include "JsonOutput.h"
+
+#include "image/TreeWalk.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kvx::cli {
+
+// "R-SA": read-only, hidden, system, archive, '-' where it is not set.
+std::string AttributeLetters(std::uint8_t attributes);
+
+// Walks from the current directory, into every subdirectory when recursive,
+// and keeps each directory's listing both ways.
+class DirectoryListing : public TreeVisitor {
+public:
+  DirectoryListing(FatVolume& image, bool recursive) : image_(image), recursive_(recursive) {}
+  void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override;
+  Next Item(const ListEntry& item) override;
+
+  std::string text;                      // " Directory of \\GAMES" blocks
+  Json directories = Json::array();      // DirectoryJson of each
+  std::uint64_t entries = 0, bytes = 0;  // over every directory listed
+
+private:
+  FatVolume& image_;
+  bool recursive_;
+};
+
+// The files and directories of a whole tree, walked from the current directory.
+struct TreeCounts : TreeVisitor {
+  Next Item(const ListEntry& item) override;
+  std::uint32_t files = 0, directories = 0;
+  std::uint64_t bytes = 0;
+};
+
+// The counts of an image's whole tree; nothing counted when it has no readable tree.
+TreeCounts CountTree(FatVolume& image);
+
+}  // namespace kvx::cli
