@@ -204,6 +204,7 @@ public:
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
+    image.longNames = ctx.longNames;
     return tally.Finish(ctx, RunBatch(ui, image, setup, disks, hooks), json);
   }
 
@@ -223,6 +224,7 @@ private:
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
+    image.longNames = ctx.longNames;
     std::unique_ptr<BatchSource> source;
     if (setup.source == BatchSourceKind::Floppies)
       source = std::make_unique<FloppySetSource>(ui, disks, setup.floppies.drive, setup.floppies.count,

@@ -173,6 +173,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   ui.quiet = parsed.Has("--quiet");
   if (!LoadCommandSettings(parsed, ctx.settings, error)) return ctx.UsageError(error);
   ctx.codePage = ctx.settings.codePage;
+  ctx.longNames = ctx.settings.longNames && !parsed.Has("--short-names");
   if (parsed.Has("--code-page")) {
     const int page = std::atoi(parsed.Value("--code-page")->c_str());
     if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known");

@@ -2,7 +2,6 @@
 
 #include "image/DosDateTime.h"
 #include "image/FatVolume.h"
-#include "shell/CodePage.h"
 
 #include <cstdio>
 
@@ -29,14 +28,17 @@ std::string AttributeLetters(std::uint8_t attributes) {
 }
 
 void DirectoryListing::BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) {
-  text += "\n Directory of " + OemToUtf8(path, image_.codePage) + "\n\n";
+  text += "\n Directory of " + path + "\n\n";
   std::uint64_t total = 0;
   for (const ListEntry& e : items) {
     char size[16];
     if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
     else std::snprintf(size, sizeof size, "%10u", e.size);
-    text += PadRight(OemToUtf8(e.displayName, image_.codePage), 13) + size + "  " + FormatDosDateTime(e.date, e.time) +
-            "  " + AttributeLetters(e.attr) + "\n";
+    // As mdir has it: the 8.3 name, and the long name last when there is one.
+    text += PadRight(e.longName.empty() ? e.displayName : e.shortName, 13) + size + "  " +
+            FormatDosDateTime(e.date, e.time) + "  " + AttributeLetters(e.attr);
+    if (!e.longName.empty()) text += "  " + e.longName;
+    text += '\n';
     total += e.size;
   }
   text += "     " + std::to_string(items.size()) + " entries, " + std::to_string(total) + " bytes\n";

@@ -1,6 +1,7 @@
 #pragma once
-// Directories of an image listed as DIR lists them, or as JSON: what ls and
-// batch --list-only print.
+// Directories of an image listed as DIR lists them (the 8.3 name, size,
+// date, attributes and, when there is one, the long name, as mdir shows
+// them), or as JSON: what ls and batch --list-only print.
 
 #include "JsonOutput.h"
 

@@ -12,15 +12,6 @@ namespace kvx::cli {
 
 namespace {
 
-// The extended boot signature: a serial number and a label follow it.
-constexpr std::uint8_t kExtendedBootSignature = 0x29;
-
-std::string Trimmed(const std::uint8_t* bytes, std::size_t length) {
-  std::string text(reinterpret_cast<const char*>(bytes), length);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
-}
-
 std::uint16_t FirstCluster(const FatVolume& image, const ListEntry& entry) {
   const NodeArray* nodes = image.currentNodes;
   return nodes && entry.nodeIndex < nodes->size() ? (*nodes)[entry.nodeIndex].cluster : 0;
@@ -62,16 +53,9 @@ Json AttributesJson(std::uint8_t attributes) {
 }
 
 Json EntryJson(FatVolume& image, const ListEntry& entry) {
-  const int codePage = image.codePage;
-  std::string shortName = Trimmed(entry.rawName.data(), entry.rawName.size());
-  // A first byte of 05 stands for E5, which marks deleted entries.
-  if (!shortName.empty() && shortName[0] == '\x05') shortName[0] = '\xE5';
-  const std::string ext = Trimmed(entry.rawExt.data(), entry.rawExt.size());
-  if (!ext.empty()) shortName += "." + ext;
-  shortName = OemToUtf8(shortName, codePage);
-  return Json{{"name", shortName},
-              {"short_name", shortName},
-              {"long_name", nullptr},
+  return Json{{"name", entry.displayName},
+              {"short_name", entry.shortName},
+              {"long_name", entry.longName.empty() ? Json(nullptr) : Json(entry.longName)},
               {"type", entry.isDirectory ? "directory" : "file"},
               {"size", entry.size},
               {"attributes", AttributesJson(entry.attr)},
@@ -84,7 +68,7 @@ Json DirectoryJson(FatVolume& image, const std::string& path, const std::vector<
   Json list = Json::array();
   for (const ListEntry& e : entries)
     if (e.displayName != "." && e.displayName != "..") list.push_back(EntryJson(image, e));
-  return Json{{"path", OemToUtf8(path, image.codePage)}, {"entries", list}};
+  return Json{{"path", path}, {"entries", list}};
 }
 
 Json LabelJson(FatVolume& image, int codePage) {
@@ -95,7 +79,7 @@ Json LabelJson(FatVolume& image, int codePage) {
 
 Json SerialJson(const FatVolume& image) {
   const std::uint8_t* b = image.bootHead.data();
-  if (b[boot::kExtendedSignature] != kExtendedBootSignature) return nullptr;
+  if (b[boot::kExtendedSignature] != boot::kExtendedSignatureValue) return nullptr;
   const std::uint32_t serial = boot::Get32(b, boot::kSerialNumber);
   char text[16];
   std::snprintf(text, sizeof text, "%04X-%04X", serial >> 16, serial & 0xFFFFu);

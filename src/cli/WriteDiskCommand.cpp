@@ -62,6 +62,7 @@ public:
     if (args.Has("--no-disk-check")) s.checkDiskBeforeWrite = false;
     CommandImage held(image, file);
     CurrentImage current = held.Current();
+    ctx.ui.operationBytes = image.imageSize;
     if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--reformat"), current, {}))
       return ctx.Fail("the disk was not written");
     return kExitOk;
@@ -98,6 +99,7 @@ public:
     if (args.Has("--all-tracks")) drives.settings.ignoreRead = false;
     CommandImage held(image, file);
     CurrentImage current = held.Current();
+    ctx.ui.operationBytes = image.imageSize;
     const bool identical = CompareDiskCommand(ctx.ui, *drives.system, drive, current);
     const auto& differences = ctx.ui.differences;
     const bool trouble = !identical && (differences.empty() || ctx.ui.diskErrors > 0 || CliUserInterface::Interrupted());

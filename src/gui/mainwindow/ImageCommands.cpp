@@ -49,6 +49,7 @@ std::string ReadProblem(const std::string& path) {
 Status MainWindow::LoadInto(const QString& path) {
   WaitCursor wait;
   image_.codePage = session_.settings.codePage;
+  image_.longNames = session_.settings.longNames;
   ImageFileFacts facts;
   Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, image_, &facts);
   const std::vector<ImageContainer>& containers = facts.containers;
@@ -66,6 +67,7 @@ void MainWindow::NewImage() {
   if (row == FormatDialog::kNoFormat) return;
   image_.Clear();
   image_.codePage = session_.settings.codePage;
+  image_.longNames = session_.settings.longNames;
   const bool created = CreateEmptyImage(image_, static_cast<std::size_t>(row));
   if (created) ++session_.run.created;
   modified_ = false;

@@ -54,6 +54,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   ui_.SetBusyHost(this);
   ui_.SetThreeD(session_.settings.useCtl3d);
   image_.codePage = session_.settings.codePage;
+  image_.longNames = session_.settings.longNames;
   normalIcon_ = ProgramIcon();
   setWindowIcon(normalIcon_);
   setWindowTitle(TextId(kTxtKavornix));
@@ -230,7 +231,7 @@ void MainWindow::BuildFileList() {
       entries_.resize(i);
       break;
     }
-    auto* line = new QListWidgetItem(Q(OemToUtf8(e.displayName, image_.codePage)));
+    auto* line = new QListWidgetItem(Q(e.displayName));
     line->setData(kRoleEntry, static_cast<int>(i));
     line->setData(kRoleKind, static_cast<int>(KindOf(e, isDocument)));
     line->setData(kRoleSize, Q(SizeText(e, intl_)));
