@@ -1,5 +1,6 @@
 #include "ImageAccess.h"
 
+#include "image/ImageEdits.h"
 #include "image/ImageStore.h"
 #include "image/LongNames.h"
 #include "image/SelectPattern.h"
@@ -123,6 +124,20 @@ std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath)
   const std::size_t cut = imagePath.find_last_of("\\/");
   if (cut == std::string::npos) return {"", imagePath};
   return {imagePath.substr(0, cut), imagePath.substr(cut + 1)};
+}
+
+bool ParseLabel(const std::string& text, int codePage, std::string& label, std::string& error) {
+  label = TrimRight(text);
+  if (Utf8ToOem(label, codePage).size() > 11) {
+    error = "a label has at most 11 characters";
+    return false;
+  }
+  std::array<std::uint8_t, 11> bytes;
+  if (Status valid = LabelBytes(label, codePage, bytes); !label.empty() && !valid) {
+    error = valid.Text();
+    return false;
+  }
+  return true;
 }
 
 bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode) {

@@ -53,6 +53,10 @@ bool MayWriteOutput(Context& ctx, const Arguments& args, const ImageForChange& l
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image);
 // "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too.
 std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath);
+// A volume label as typed, trimmed; empty for none. False, with why in
+// `error`, for one an image cannot hold.
+bool ParseLabel(const std::string& text, int codePage, std::string& label, std::string& error);
+
 // A usage error when --truncate and --full are both given.
 bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode);
 
