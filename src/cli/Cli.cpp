@@ -32,6 +32,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeDrivesCommand());
   all.push_back(MakeReadDiskCommand());
   all.push_back(MakeWriteDiskCommand());
+  all.push_back(MakeFormatDiskCommand());
   all.push_back(MakeCompareCommand());
   all.push_back(MakeSimCommand());
   all.push_back(MakeBatchCommand());

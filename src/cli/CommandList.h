@@ -21,6 +21,7 @@ std::unique_ptr<Command> MakeConvertCommand();
 std::unique_ptr<Command> MakeDrivesCommand();
 std::unique_ptr<Command> MakeReadDiskCommand();
 std::unique_ptr<Command> MakeWriteDiskCommand();
+std::unique_ptr<Command> MakeFormatDiskCommand();
 std::unique_ptr<Command> MakeCompareCommand();
 std::unique_ptr<Command> MakeSimCommand();
 std::unique_ptr<Command> MakeBatchCommand();

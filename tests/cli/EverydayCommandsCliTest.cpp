@@ -1,4 +1,4 @@
-// cat, attrib and new --label --serial, checked against mtools where it is there.
+// cat, attrib, new --label --serial and format, checked against mtools where it is there.
 
 #include "CliSupport.h"
 
@@ -150,6 +150,42 @@ TEST_F(Everyday, NewWithLabelAndSerial) {
     EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "x.ima"));
   }
+}
+
+TEST_F(Everyday, FormatMakesAnEmptyFileSystemOnTheFloppy) {
+  ASSERT_EQ(Run("sim new " + Q("m.kvf") + " --blank").exitCode, 0);
+  const std::string sim = " --drive-a sim:" + Q("m.kvf");
+  CommandResult r = Run("format a: --format 720K --label FRESH --serial 0BAD-F00D" + sim);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(Run("sim export " + Q("m.kvf") + " " + Q("back.ima")).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "back.ima").size(), 737280u);
+  r = Run("sim info " + Q("m.kvf"));
+  EXPECT_NE(r.out.find("160 formatted"), std::string::npos) << "every track: " << r.out;
+  if (HaveProgram("fsck.fat")) {
+    const CommandResult fsck = RunCommand("fsck.fat -n " + Q("back.ima"));
+    EXPECT_EQ(fsck.exitCode, 0) << fsck.out << fsck.err;
+  }
+  if (HaveProgram("mdir")) {
+    const CommandResult m = RunCommand("mdir -i " + Q("back.ima") + " ::/");
+    EXPECT_NE(m.out.find("is FRESH"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find("Serial Number is 0BAD-F00D"), std::string::npos) << m.out;
+  }
+
+  // A floppy with files on it is formatted only when the person agrees.
+  Put("f.txt", "data");
+  ASSERT_EQ(Run("inject " + Q("back.ima") + " " + Q("f.txt")).exitCode, 0);
+  ASSERT_EQ(Run("write-disk " + Q("back.ima") + " A:" + sim).exitCode, 0);
+  r = Run("format A: --format 720K" + sim);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Disk is not empty"), std::string::npos) << r.err;
+  EXPECT_EQ(Run("format A: --format 1.44M --write-over yes" + sim).exitCode, 0);
+  ASSERT_EQ(Run("sim export " + Q("m.kvf") + " " + Q("hd.ima")).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "hd.ima").size(), 1474560u);
+  EXPECT_EQ(Run("ls " + Q("hd.ima") + " --json").out.find("f.txt"), std::string::npos);
+
+  EXPECT_EQ(Run("format" + sim).exitCode, 2);
+  EXPECT_EQ(Run("format C:" + sim).exitCode, 2);
+  EXPECT_EQ(Run("format A: --format 999K" + sim).exitCode, 2);
 }
 
 }  // namespace
