@@ -9,10 +9,11 @@ BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6
                 librsvg2-bin zlib1g-dev nlohmann-json3-dev)
 # Packages the tests use as peers and emulator, to drive the window, and to
 # make and check the Debian package, its desktop files, manual pages and
-# completion.
+# completion; the fuzz targets' compiler, libFuzzer and symbolizer.
 TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth openbox xdotool busybox-static cpio
                libdsk-utils gzip zip
-               dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh)
+               dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh
+               clang libclang-rt-14-dev llvm)
 
 install_missing() {
   local missing=() p
