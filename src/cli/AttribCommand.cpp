@@ -65,38 +65,27 @@ public:
       return kExitFailed;
     bool changed = false, failed = false;
     for (std::size_t i = 1; i < pos.size(); ++i) {
-      const auto [dir, name] = SplitImagePath(pos[i]);
-      if (!ChangeToImagePath(ctx, image, dir)) {
+      std::vector<ListEntry> found;
+      if (!MatchingEntries(ctx, image, pos[i], found)) {
         failed = true;
         continue;
       }
       std::string path;
       image.GetCurrentPath(path);
       if (path != "\\") path += '\\';
-      std::vector<ListEntry> items;
-      image.FillListEntries(kSortDiskOrder, items);
-      bool found = false;
-      for (const ListEntry& item : items) {
-        if (item.displayName == "." || item.displayName == ".." || !NameMatches(name, item, image.codePage))
+      for (const ListEntry& item : found) {
+        if (!change) {
+          ctx.out << AttributeLetters(item.attr) << "  " << path << item.displayName << "\n";
           continue;
-        found = true;
-        std::uint8_t attributes = item.attr;
-        if (change) {
-          attributes = static_cast<std::uint8_t>((attributes | on) & ~off);
-          if (attributes == item.attr) continue;
-          if (Status set = image.SetAttributes(static_cast<std::uint16_t>(item.nodeIndex), attributes); !set) {
-            ctx.Fail(Explain(path + item.displayName, set));
-            failed = true;
-            continue;
-          }
-          changed = true;
-        } else {
-          ctx.out << AttributeLetters(attributes) << "  " << path << item.displayName << "\n";
         }
-      }
-      if (!found) {
-        ctx.Fail("no " + pos[i] + " in the image");
-        failed = true;
+        const auto attributes = static_cast<std::uint8_t>((item.attr | on) & ~off);
+        if (attributes == item.attr) continue;
+        if (Status set = image.SetAttributes(static_cast<std::uint16_t>(item.nodeIndex), attributes); !set) {
+          ctx.Fail(Explain(path + item.displayName, set));
+          failed = true;
+          continue;
+        }
+        changed = true;
       }
     }
     if ((changed || (change && args.Has("-o"))) && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;

@@ -34,25 +34,22 @@ public:
     if (!LoadImage(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
     bool failed = false;
     for (std::size_t i = 1; i < pos.size(); ++i) {
-      KeepCurrentDirectory back(image);
-      const auto [dir, name] = SplitImagePath(pos[i]);
-      if (!ChangeToImagePath(ctx, image, dir)) {
+      std::vector<ListEntry> found;
+      if (!MatchingEntries(ctx, image, pos[i], found)) {
         failed = true;
         continue;
       }
-      std::vector<ListEntry> items;
-      image.FillListEntries(kSortDiskOrder, items);
-      bool found = false;
-      for (const ListEntry& item : items) {
-        if (item.isDirectory || !NameMatches(name, item, image.codePage)) continue;
-        found = true;
+      bool file = false;
+      for (const ListEntry& item : found) {
+        if (item.isDirectory) continue;
+        file = true;
         if (!Write(ctx, image, item)) {
           ctx.Fail(pos[i] + ": the clusters of " + item.displayName + " are damaged");
           failed = true;
         }
       }
-      if (!found) {
-        ctx.Fail("no file " + pos[i] + " in the image");
+      if (!file) {
+        ctx.Fail(pos[i] + " is a directory");
         failed = true;
       }
     }

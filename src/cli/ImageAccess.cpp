@@ -175,4 +175,17 @@ bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& image
   return enter();
 }
 
+bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePath, std::vector<ListEntry>& found) {
+  found.clear();
+  const auto [dir, name] = SplitImagePath(imagePath);
+  if (!ChangeToImagePath(ctx, image, dir)) return false;
+  std::vector<ListEntry> items;
+  image.FillListEntries(kSortDiskOrder, items);
+  for (const ListEntry& item : items)
+    if (item.displayName != "." && item.displayName != ".." && NameMatches(name, item, image.codePage))
+      found.push_back(item);
+  if (found.empty()) ctx.Fail("no " + imagePath + " in the image");
+  return !found.empty();
+}
+
 }  // namespace kvx::cli

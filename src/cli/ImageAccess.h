@@ -68,4 +68,9 @@ bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage
 // Makes an image path such as "\games\chess" (or "/games/chess") current.
 bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& imagePath);
 
+// Makes the directory of "\\DIR\\NAME" current and gives its entries that
+// NAME (a name or pattern) matches, "." and ".." left out; prints why and
+// returns false when the directory or every such entry is missing.
+bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePath, std::vector<ListEntry>& found);
+
 }  // namespace kvx::cli

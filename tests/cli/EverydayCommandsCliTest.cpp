@@ -60,8 +60,8 @@ TEST_F(Everyday, CatWritesFilesAsStored) {
   r = Run("cat " + Q("d.ima") + " NONE.TXT A.TXT SUB");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out, std::string("a\0b", 3));
-  EXPECT_NE(r.err.find("no file NONE.TXT"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("no file SUB"), std::string::npos) << "a directory is no file: " << r.err;
+  EXPECT_NE(r.err.find("no NONE.TXT in the image"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("SUB is a directory"), std::string::npos) << r.err;
   EXPECT_EQ(Run("cat " + Q("d.ima")).exitCode, 2);
 }
 
