@@ -44,13 +44,13 @@ TEST(ProgressBox, ThrottleSurvivesTheTickCounterWrapping) {
   EXPECT_TRUE(box.Report(2, false));
 }
 
-TEST(ProgressBox, FileTextIsShortenedAndLowerCase) {
+TEST(ProgressBox, FileTextIsShortenedAndShownAsGiven) {
   test::ScriptedUserInterface ui;
   ProgressBox box(ui, {ProgressKind::File, "", {}, "/Home/User/Images/Archive/DISK0001.IMA"});
   ASSERT_EQ(ui.progress[0].fileTexts.size(), 1u);
   const std::string shown = ui.progress[0].fileTexts[0];
   EXPECT_EQ(shown.size(), 29u);
-  EXPECT_EQ(shown, "/...ages/archive/disk0001.ima");
+  EXPECT_EQ(shown, "/...ages/Archive/DISK0001.IMA") << "host paths keep their case";
 }
 
 }  // namespace
