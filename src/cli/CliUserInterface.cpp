@@ -157,7 +157,10 @@ void CliUserInterface::PumpMessages() {
 Answer CliUserInterface::Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                                  bool) {
   if (buttons == Buttons::Ok) {
-    if (icon == Icon::Error) ++failures;
+    if (icon == Icon::Error) {
+      ++failures;
+      lastError = text;
+    }
     // With -q a notice that all went well is not shown.
     if (quiet && (icon == Icon::None || icon == Icon::Information)) return Answer::Ok;
     const char* kind = icon == Icon::Error ? "error: " : icon == Icon::Warning ? "warning: " : "";

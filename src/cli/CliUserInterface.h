@@ -60,6 +60,8 @@ public:
   std::uint64_t operationBytes = 0;
   // Failures told so far: files left out, error messages.
   unsigned failures = 0;
+  // The last error message told.
+  std::string lastError;
   // Disk errors met, other than differences; the tracks (cylinder, head)
   // found to differ from the image when comparing.
   unsigned diskErrors = 0;

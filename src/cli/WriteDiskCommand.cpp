@@ -8,6 +8,8 @@
 
 #include "floppy/DiskCommands.h"
 #include "image/ImageStore.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
 
 namespace kvx::cli {
 
@@ -102,7 +104,10 @@ public:
     ctx.ui.operationBytes = image.imageSize;
     const bool identical = CompareDiskCommand(ctx.ui, *drives.system, drive, current);
     const auto& differences = ctx.ui.differences;
-    const bool trouble = !identical && (differences.empty() || ctx.ui.diskErrors > 0 || CliUserInterface::Interrupted());
+    // A disk of another format does not hold the image either.
+    const bool formatsDiffer = !identical && ctx.ui.lastError == LoadText(kTxtFormatsDoNotMatch);
+    const bool trouble = !identical && ((differences.empty() && !formatsDiffer) || ctx.ui.diskErrors > 0 ||
+                                        CliUserInterface::Interrupted());
     if (args.Has("--json")) {
       Json document = JsonDocument();
       document["image"] = file;
@@ -111,6 +116,7 @@ public:
       document["differences"] = Json::array();
       for (const auto& [cylinder, head] : differences)
         document["differences"].push_back(Json{{"cylinder", cylinder}, {"head", head}});
+      document["formats_differ"] = formatsDiffer;
       document["disk_errors"] = ctx.ui.diskErrors;
       PrintJson(ctx.out, document);
     }

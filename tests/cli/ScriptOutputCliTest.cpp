@@ -193,6 +193,7 @@ TEST_F(ScriptOutput, DrivesAndSimInfoJson) {
 TEST_F(ScriptOutput, CompareExitsAsCmpDoes) {
   MakeImage("d.ima");
   ASSERT_EQ(Run("new " + Q("other.ima") + " --format 720K").exitCode, 0);
+  ASSERT_EQ(Run("new " + Q("hd.ima") + " --format 1.44M").exitCode, 0);
   ASSERT_EQ(Run("sim import " + Q("d.ima") + " " + Q("m.kvf")).exitCode, 0);
   ASSERT_EQ(Run("sim import " + Q("d.ima") + " " + Q("bad.kvf")).exitCode, 0);
   ASSERT_EQ(Run("sim fault " + Q("bad.kvf") + " unreadable 0/0").exitCode, 0);
@@ -204,6 +205,7 @@ TEST_F(ScriptOutput, CompareExitsAsCmpDoes) {
   const Case cases[] = {
       {"d.ima", "m.kvf", 0, "identical"},
       {"other.ima", "m.kvf", 1, "different"},
+      {"hd.ima", "m.kvf", 1, "different"},  // a disk of another format
       {"missing.ima", "m.kvf", 2, nullptr},
       {"d.ima", "bad.kvf", 2, "trouble"},
   };
@@ -217,7 +219,8 @@ TEST_F(ScriptOutput, CompareExitsAsCmpDoes) {
     if (!c.result) continue;
     const Json document = Json::parse(r.out);
     EXPECT_EQ(document["result"], c.result);
-    if (c.exitCode == 1) {
+    EXPECT_EQ(document["formats_differ"], c.image == "hd.ima");
+    if (c.image == "other.ima") {
       // The boot sector and the FATs differ; every track that differs is named.
       ASSERT_FALSE(document["differences"].empty());
       EXPECT_EQ(document["differences"][0], (Json{{"cylinder", 0}, {"head", 0}}));
