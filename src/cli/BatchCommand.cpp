@@ -2,6 +2,7 @@
 // tree packed into images) into any of three destinations (image files,
 // extraction, floppies), or a listing of every image.
 
+#include "BatchCheck.h"
 #include "Command.h"
 #include "CommandList.h"
 #include "BatchTally.h"
@@ -108,7 +109,8 @@ public:
                      "--from-list LIST.KVL DESTINATION...",
                      "--from-images [--series] FILE... DESTINATION...",
                      "--from-dir DIR [--format FORMAT] [--increment-from [--max N]] DESTINATION...",
-                     "SOURCE --list-only"},
+                     "SOURCE --list-only",
+                     "SOURCE --check"},
         .arguments = {{.name = "FILE...", .help = "with --from-images: the image files", .kind = ValueKind::kFile}},
         .description =
             "Takes the images of one source, one after the other, and puts each into every destination given: "
@@ -150,7 +152,9 @@ public:
                {.name = "--copies", .value = "N", .help = "with --to-drive: floppies written of each image"},
                {.name = "--reformat", .help = "with --to-drive: format each floppy before writing it",
                 .aliases = {"--format-disks"}}}},
-             {"Instead of destinations", {{.name = "--list-only", .help = "list every directory of each image"}}},
+             {"Instead of destinations",
+              {{.name = "--list-only", .help = "list every directory of each image"},
+               {.name = "--check", .help = "check each image for damage and print a table of what was found"}}},
              {"Output", {JsonOption()}},
              {"Earlier spellings, still taken",
               {{.name = "--from-floppies", .value = "N", .help = "--from-drive A: --count N (another drive: --drive)"},
@@ -186,6 +190,7 @@ public:
         return WriteDisk(ui, *drives.system, request, image);
       };
     }
+    if (args.Has("--check")) return CheckEveryImage(ctx, ui, setup, disks);
     BatchTally tally(ui, setup);
     BatchHooks hooks = tally.Hooks();
     const bool json = args.Has("--json");
@@ -251,8 +256,9 @@ private:
     if (fromFloppies + fromList + fromImages + fromDir != 1)
       return usage("batch needs exactly one of --from-drive, --from-list, --from-images, --from-dir");
     const bool toImages = args.Has("--to-images"), toDir = args.Has("--to-dir"),
-               toFloppies = args.Has("--to-drive") || args.Has("--to-floppies"), listOnly = args.Has("--list-only");
-    if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only takes no destination");
+               toFloppies = args.Has("--to-drive") || args.Has("--to-floppies"),
+               listOnly = args.Has("--list-only") || args.Has("--check");
+    if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only and --check take no destination");
     if (!listOnly && !toImages && !toDir && !toFloppies)
       return usage("batch needs at least one of --to-images, --to-dir, --to-drive (or --list-only)");
     if (!args.positional().empty() && !fromImages) return usage("unexpected argument " + args.positional()[0]);

@@ -295,7 +295,7 @@ TEST_F(ScriptOutput, BatchEndsWithASummary) {
   CommandResult r = Run(batch);
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_NE(r.err.find("batch: 2 images, 2 files, 8000 bytes, 1 failure"), std::string::npos) << r.err;
-  EXPECT_TRUE(fs::exists(dir / "out/games/doom.exe"));
+  EXPECT_TRUE(fs::exists(dir / "out/GAMES/DOOM.EXE"));
 
   r = Run(batch + " -q");
   EXPECT_EQ(r.err.find("batch:"), std::string::npos) << r.err;
