@@ -73,10 +73,14 @@ const char* const kNames[] = {
 
 // Where we knowingly differ from mtools: a name with characters the code
 // page lacks gets a numeric tail, as Windows gives one (mtools does not, and
-// turns € into e in the short name and then keeps no long name).
+// turns € into e in the short name and then keeps no long name); a lower-case
+// name with letters beyond ASCII gets a long name, not the case flags (mcopy
+// writes the flags, then extracts such a name as "naÏve.txt").
 const std::map<std::string, std::string> kOurOwn = {
     {"€uro.txt", "_URO~1.TXT"},
     {"日本.txt", "__~1.TXT"},
+    {"çà.é", "Çà.É"},  // code page 437 has no upper-case à or ï
+    {"naïve.txt", "NAïVE.TXT"},
 };
 
 TEST(LongNamesCli, ShortAndLongNamesAreTheOnesMcopyMakes) {

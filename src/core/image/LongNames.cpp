@@ -201,7 +201,8 @@ NewName NameForHost(std::string_view hostName, int codePage, bool longNames,
 
   // A name that is an 8.3 name as typed keeps it as its short name: alone,
   // with case flags for a part in lower case, or with long-name entries for
-  // the exact case when a part mixes cases.
+  // the exact case when a part mixes cases or lowers letters beyond ASCII
+  // (readers such as mtools lower only A-Z under the flags).
   const std::size_t dot = oem.find('.');
   const bool oneDot = dot == std::string::npos || (dot != 0 && oem.find('.', dot + 1) == std::string::npos);
   if (oneDot) {
@@ -210,7 +211,13 @@ NewName NameForHost(std::string_view hostName, int codePage, bool longNames,
     if (name && ext && !name->upper.empty()) {
       result.shortName = MakeShortName(name->upper, ext->upper);
       if (!taken(result.shortName)) {
-        if (name->mixed || ext->mixed) return result;
+        const auto beyondAscii = [](std::string_view part) {
+          return std::any_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        };
+        const std::string_view base83 = std::string_view(oem).substr(0, dot);
+        const std::string_view ext3 = dot == std::string::npos ? std::string_view() : std::string_view(oem).substr(dot + 1);
+        if (name->mixed || ext->mixed || (name->lower && beyondAscii(base83)) || (ext->lower && beyondAscii(ext3)))
+          return result;
         result.longName.clear();
         result.caseFlags = static_cast<std::uint8_t>((name->lower ? caseflag::kLowerBase : 0) |
                                                      (ext->lower ? caseflag::kLowerExt : 0));

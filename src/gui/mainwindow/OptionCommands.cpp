@@ -12,6 +12,7 @@ void MainWindow::ShowOptions() {
   OptionsDialog dialog(ui_, this, session_.settings);
   if (ui_.RunModal(dialog) != QDialog::Accepted) return;
   dialog.Store(session_.settings);
+  image_.longNames = session_.settings.longNames;
   const std::size_t language = dialog.chosenLanguage();
   // A module that cannot be read leaves the language as it was.
   if (language != CurrentLanguages().Current() && CurrentLanguages().SelectLanguage(language)) ApplyLanguage();

@@ -24,7 +24,7 @@ struct CheckBinding {
   bool Settings::*member;
 };
 
-inline constexpr std::array<CheckBinding, 7> kOptionsBindings = {{
+inline constexpr std::array<CheckBinding, 8> kOptionsBindings = {{
     {2000, &Settings::ignoreRead},
     {2001, &Settings::ignoreWrite},
     {2009, &Settings::useAdaptFlop},
@@ -32,6 +32,7 @@ inline constexpr std::array<CheckBinding, 7> kOptionsBindings = {{
     {2004, &Settings::truncIma},
     {2006, &Settings::onlyStdFmt},
     {2007, &Settings::saveWizard},
+    {2008, &Settings::longNames},
 }};
 
 inline constexpr std::array<CheckBinding, 10> kConfirmationBindings = {{

@@ -31,7 +31,7 @@ OptionsDialog::OptionsDialog(QtUserInterface& ui, QWidget* owner, const Settings
 
   QWidget* controls = bodyWidget();
   QGroupBox* diskette = CheckBoxGroup(controls, texts, "group.diskette", {2000, 2001, 2003, 2006});
-  QGroupBox* image = CheckBoxGroup(controls, texts, "group.image", {2009, 2004, 2007});
+  QGroupBox* image = CheckBoxGroup(controls, texts, "group.image", {2009, 2004, 2007, 2008});
   auto* extract = new QGroupBox(DialogText(texts, "group.extract"), controls);
   target_ = new ExtractTargetBox(ui, extract, texts);
   (new QVBoxLayout(extract))->addWidget(target_);

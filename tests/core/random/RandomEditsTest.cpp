@@ -1,9 +1,9 @@
-// Random sequences of edits on every format, checked after each step against a
-// model of the expected tree and against fsck.fat. KAVORNIX_RANDOM_STEPS sets
+// Random sequences of edits on every format, with short, long, mixed-case and
+// accented names, checked after each step against a model of the expected
+// tree and against fsck.fat (and mtools every tenth step). KAVORNIX_RANDOM_STEPS sets
 // the steps per format (a longer run: KAVORNIX_RANDOM_STEPS=500).
 
 #include "image/ConvertImage.h"
-#include "image/EntryNames.h"
 #include "image/FormatTable.h"
 #include "image/ImageEdits.h"
 #include "image/ImageStore.h"
@@ -25,7 +25,8 @@
 namespace kvx {
 namespace {
 
-// Path ("GAMES/CHESS/BOARD.DAT") -> content; directories have none.
+// Path ("GAMES/Long File Name/board.dat") -> content, by the names on the
+// host; directories have none.
 using Model = std::map<std::string, std::optional<std::string>>;
 
 std::string Parent(const std::string& path) {
@@ -50,8 +51,7 @@ bool EnterPath(FatVolume& image, const std::string& dir) {
 void Walk(FatVolume& image, const NodeArray& nodes, const std::string& prefix, Model& out) {
   for (const DirNode& n : nodes) {
     if (n.IsDot() || n.IsDotDot()) continue;
-    std::string name = DisplayName(n.name.data(), n.ext.data());
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = image.NameOnHost(n);
     const std::string path = prefix.empty() ? name : prefix + "/" + name;
     if (n.IsDirectory()) {
       out[path] = std::nullopt;
@@ -72,12 +72,15 @@ void Walk(FatVolume& image, const NodeArray& nodes, const std::string& prefix, M
 class RandomEdits : public testing::TestWithParam<std::size_t> {
 protected:
   std::string RandomName(bool withExtension) {
-    static const char* stems[] = {"A", "README", "DATA", "GAME", "X1", "LONGNAME", "NOTES", "Q"};
-    static const char* exts[] = {"TXT", "BIN", "DAT", "C", "IMA"};
-    std::string name = stems[random() % 8];
+    // No two names differ only in case: FAT would take them for one file.
+    static const char* stems[] = {"A",     "README",         "DATA",   "GAME",       "X1",
+                                  "NOTES", "Long File Name", "résumé", "Mixed Case", "x.tar"};
+    static const char* exts[] = {"TXT", "BIN", "DAT", "C", "html", "Old"};
+    const std::size_t stem = random() % std::size(stems);
+    std::string name = stems[stem];
     if (random() % 2) name += std::to_string(random() % 20);
-    if (name.size() > 8) name.resize(8);
-    if (withExtension && random() % 4) name += std::string(".") + exts[random() % 5];
+    if (stem < 5 && name.size() > 8) name.resize(8);
+    if (withExtension && random() % 4) name += std::string(".") + exts[random() % std::size(exts)];
     return name;
   }
   std::vector<std::string> Paths(bool directories) const {
