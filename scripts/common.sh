@@ -6,7 +6,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Packages needed to build (librsvg2-bin renders the icon's sizes).
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
-                librsvg2-bin zlib1g-dev)
+                librsvg2-bin zlib1g-dev nlohmann-json3-dev)
 # Packages the tests use as peers and emulator, to drive the window, and to
 # make and check the Debian package, its desktop files, manual pages and
 # completion; the fuzz targets' compiler, libFuzzer and symbolizer.

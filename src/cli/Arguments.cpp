@@ -36,7 +36,7 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
           error = "option " + spelling + " takes no value";
           return false;
         }
-        values_[option.name];
+        values_[option.name].emplace_back();
         return true;
       }
       if (!inlineValue) {
@@ -46,7 +46,7 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
         }
         inlineValue = args[++i];
       }
-      values_[option.name] = *inlineValue;
+      values_[option.name].push_back(*inlineValue);
       return true;
     };
     if (a.rfind("--", 0) == 0 || Find(a)) {
@@ -80,11 +80,16 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
 }
 
 std::optional<std::string> Arguments::Value(const std::string& name) const {
+  const std::vector<std::string> all = Values(name);
+  if (all.empty()) return std::nullopt;
+  return all.back();
+}
+
+std::vector<std::string> Arguments::Values(const std::string& name) const {
   const OptionSpec* option = Find(name);
-  if (!option) return std::nullopt;
+  if (!option) return {};
   const auto it = values_.find(option->name);
-  if (it == values_.end()) return std::nullopt;
-  return it->second;
+  return it == values_.end() ? std::vector<std::string>{} : it->second;
 }
 
 }  // namespace kvx::cli

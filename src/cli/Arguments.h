@@ -20,14 +20,17 @@ public:
 
   // Any spelling of the option: "-o", "--output".
   bool Has(const std::string& name) const { return Value(name).has_value(); }
+  // The last value given, or every value in order (an option given again,
+  // such as --set A=1 --set B=2).
   std::optional<std::string> Value(const std::string& name) const;
+  std::vector<std::string> Values(const std::string& name) const;
   const std::vector<std::string>& positional() const { return positional_; }
 
 private:
   const options::OptionSpec* Find(const std::string& spelling) const;
 
   std::vector<options::OptionSpec> specs_;
-  std::map<std::string, std::string> values_;  // by the option's long name
+  std::map<std::string, std::vector<std::string>> values_;  // by the option's long name
   std::vector<std::string> positional_;
 };
 

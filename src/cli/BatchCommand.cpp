@@ -5,9 +5,10 @@
 #include "BatchCheck.h"
 #include "Command.h"
 #include "CommandList.h"
-#include "FormatNames.h"
+#include "BatchTally.h"
 #include "DirectoryListing.h"
 #include "DiskAccess.h"
+#include "FormatNames.h"
 
 #include "batch/BatchSetup.h"
 #include "batch/DirectorySource.h"
@@ -18,7 +19,6 @@
 #include "batch/RunBatch.h"
 #include "floppy/ReadDisk.h"
 #include "floppy/WriteDisk.h"
-#include "image/DosDateTime.h"
 #include "image/ImageStore.h"
 #include "image/TreeWalk.h"
 #include "shell/CodePage.h"
@@ -37,51 +37,54 @@ namespace kvx::cli {
 
 namespace {
 
-// Prints every directory of each image, as `ls -R` does, after the image's name.
-class ListingDestination : public BatchDestination, private TreeVisitor {
+// Prints every directory of each image, as `ls -R` does, after the image's
+// name; with --json it keeps them for the summary instead.
+class ListingDestination : public BatchDestination {
 public:
-  ListingDestination(Context& ctx, const std::string& currentName) : ctx_(ctx), currentName_(currentName) {}
+  ListingDestination(Context& ctx, const std::string& currentName, bool json)
+      : ctx_(ctx), currentName_(currentName), json_(json) {}
   bool Begin() override { return true; }
   bool End() override { return true; }
   bool Put(FatVolume& image) override {
     ++count_;
-    text_.clear();
-    text_ += "Image " + (currentName_.empty() ? std::to_string(count_) : currentName_) + "\n";
+    const std::string name = currentName_.empty() ? std::to_string(count_) : currentName_;
     if (!image.EnsureTree()) {
       ctx_.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {currentName_}), image.TreeStatus()));
       incomplete = true;
-      ctx_.out << text_ << "\n";
+      if (!json_) ctx_.out << "Image " << name << "\n\n";
       return true;
     }
-    std::string label;
-    if (image.GetVolumeLabel(label)) text_ += " Volume in image is " + OemToUtf8(label, ctx_.codePage) + "\n";
-    else text_ += " Volume in image has no label\n";
-    files_ = bytes_ = 0;
+    DirectoryListing listing(image, true);
     {
       KeepCurrentDirectory back(image);
       image.ChangeDirectory(DirectoryMove::Root);
-      WalkTree(image, *this);
+      WalkTree(image, listing);
     }
-    text_ += "\n Total: " + std::to_string(files_) + " entries, " + std::to_string(bytes_) + " bytes\n " +
-             std::to_string(image.FreeBytes()) + " bytes free\n\n";
-    ctx_.out << text_;
+    if (json_) {
+      images.push_back(Json{{"image", name},
+                            {"label", LabelJson(image, ctx_.codePage)},
+                            {"serial", SerialJson(image)},
+                            {"free_bytes", image.FreeBytes()},
+                            {"directories", listing.directories}});
+      return true;
+    }
+    std::string label;
+    ctx_.out << "Image " << name << "\n"
+             << (image.GetVolumeLabel(label) ? " Volume in image is " + OemToUtf8(label, ctx_.codePage)
+                                              : std::string(" Volume in image has no label"))
+             << "\n"
+             << listing.text << "\n Total: " << listing.entries << " entries, " << listing.bytes << " bytes\n "
+             << image.FreeBytes() << " bytes free\n\n";
     return true;
   }
 
-private:
-  void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override {
-    std::uint64_t bytes = 0;
-    text_ += DirectoryListing(path, items, bytes);
-    files_ += items.size();
-    bytes_ += bytes;
-  }
-  Next Item(const ListEntry& item) override { return item.isDirectory ? Next::Enter : Next::Continue; }
+  Json images = Json::array();  // with --json: each image listed
 
+private:
   Context& ctx_;
   const std::string& currentName_;
-  std::string text_;
+  bool json_;
   unsigned long count_ = 0;
-  std::uint64_t files_ = 0, bytes_ = 0;
 };
 
 bool ParseCount(const std::string& text, unsigned long limit, unsigned long& value) {
@@ -102,7 +105,7 @@ public:
     return {
         .name = "batch",
         .summary = "run the batch assistant: many images at once",
-        .synopsis = {"--from-floppies N [--from-drive A:|B:] DESTINATION...",
+        .synopsis = {"--from-drive A:|B: [--count N] DESTINATION...",
                      "--from-list LIST.KVL DESTINATION...",
                      "--from-images [--series] FILE... DESTINATION...",
                      "--from-dir DIR [--format FORMAT] [--increment-from [--max N]] DESTINATION...",
@@ -116,9 +119,9 @@ public:
             "--insert ready answers the questions to insert each floppy.",
         .options =
             {{"Source, exactly one",
-              {{.name = "--from-floppies", .value = "N", .help = "read N floppies one after the other"},
-               {.name = "--from-drive", .value = "A:|B:", .help = "the drive the floppies are read in (default A:)",
+              {{.name = "--from-drive", .value = "A:|B:", .help = "read floppies in this drive, one after the other",
                 .kind = ValueKind::kDrive},
+               {.name = "--count", .value = "N", .help = "with --from-drive: how many floppies (default 1)"},
                {.name = "--from-list", .value = "LIST.KVL", .help = "the image files an image list names",
                 .kind = ValueKind::kFile},
                {.name = "--from-images", .help = "the image files given as FILE arguments"},
@@ -127,7 +130,7 @@ public:
                {.name = "--from-dir", .value = "DIR",
                 .help = "pack a host directory tree into as many new images as it takes",
                 .kind = ValueKind::kDirectory},
-               {.name = "--format", .value = "FORMAT",
+               {.name = "--format", .shortName = 'f', .value = "FORMAT",
                 .help = "with --from-dir: the format of the new images, " + FormatNameList() + " (default 1.44M)",
                 .choices = FormatNames()},
                {.name = "--increment-from", .help = "with --from-dir: go on with DIR2, DIR3, ..."},
@@ -144,20 +147,23 @@ public:
                {.name = "--to-dir", .value = "DIR", .help = "extract every file, the directory tree recreated",
                 .kind = ValueKind::kDirectory},
                {.name = "--increment-to", .help = "with --to-dir: put each image in DIR, DIR2, ..."},
-               {.name = "--to-floppies", .help = "write each image onto floppies"},
-               {.name = "--to-drive", .value = "A:|B:", .help = "the drive the floppies are written in (default A:)",
+               {.name = "--to-drive", .value = "A:|B:", .help = "write each image onto floppies in this drive",
                 .kind = ValueKind::kDrive},
-               {.name = "--copies", .value = "N", .help = "with --to-floppies: floppies written of each image"},
-               {.name = "--format-disks", .help = "with --to-floppies: format each floppy before writing it"}}},
+               {.name = "--copies", .value = "N", .help = "with --to-drive: floppies written of each image"},
+               {.name = "--reformat", .help = "with --to-drive: format each floppy before writing it",
+                .aliases = {"--format-disks"}}}},
              {"Instead of destinations",
               {{.name = "--list-only", .help = "list every directory of each image"},
                {.name = "--check", .help = "check each image for damage and print a table of what was found"}}},
-             {"Either side",
-              {{.name = "--increment",
-                .help = "--increment-from or --increment-to, where only one of them can be meant"},
+             {"Output", {JsonOption()}},
+             {"Earlier spellings, still taken",
+              {{.name = "--from-floppies", .value = "N", .help = "--from-drive A: --count N (another drive: --drive)"},
+               {.name = "--to-floppies", .help = "--to-drive A: (another drive: --drive)"},
                {.name = "--drive", .value = "A:|B:",
-                .help = "--from-drive or --to-drive, where only one of them can be meant",
-                .kind = ValueKind::kDrive}}},
+                .help = "the drive of --from-floppies or --to-floppies, where only one of them is given",
+                .kind = ValueKind::kDrive},
+               {.name = "--increment",
+                .help = "--increment-from or --increment-to, where only one of them can be meant"}}},
              DriveOptions()}};
   }
 
@@ -184,26 +190,32 @@ public:
         return WriteDisk(ui, *drives.system, request, image);
       };
     }
-    if (args.Has("--list-only")) return ListOnly(ctx, ui, setup, disks);
     if (args.Has("--check")) return CheckEveryImage(ctx, ui, setup, disks);
+    BatchTally tally(ui, setup);
+    BatchHooks hooks = tally.Hooks();
+    const bool json = args.Has("--json");
+    if (args.Has("--list-only")) {
+      std::string current;
+      ListingDestination listing(ctx, current, json);
+      const bool complete = ListOnly(ctx, ui, setup, disks, hooks, listing, current);
+      return tally.Finish(ctx, complete, json, Json{{"listing", listing.images}});
+    }
     if (setup.source == BatchSourceKind::Images) {
       // Every destination only reads the image: it is read where it lies.
       ImageFileView view;
       view.codePage = ctx.codePage;
-      BatchHooks hooks;
       hooks.loadImage = [&view](const std::string& path, FatVolume&) { return view.Open(path); };
-      return RunBatch(ui, view, setup, disks, hooks) ? kExitOk : kExitFailed;
+      return tally.Finish(ctx, RunBatch(ui, view, setup, disks, hooks), json);
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
     image.longNames = ctx.longNames;
-    return RunBatch(ui, image, setup, disks) ? kExitOk : kExitFailed;
+    return tally.Finish(ctx, RunBatch(ui, image, setup, disks, hooks), json);
   }
 
 private:
-  int ListOnly(Context& ctx, UserInterface& ui, const BatchSetup& setup, const DiskTransfers& disks) {
-    std::string current;
-    ListingDestination listing(ctx, current);
+  bool ListOnly(Context& ctx, UserInterface& ui, const BatchSetup& setup, const DiskTransfers& disks,
+                const BatchHooks& hooks, ListingDestination& listing, std::string& current) {
     std::vector<BatchDestination*> destinations{&listing};
     if (setup.source == BatchSourceKind::Images) {
       // Listing reads the images where they lie, not whole.
@@ -213,7 +225,7 @@ private:
         current = path;
         return view.Open(path);
       });
-      return RunBatchWith(ui, view, source, destinations) ? kExitOk : kExitFailed;
+      return RunBatchWith(ui, view, source, destinations, hooks);
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
@@ -224,7 +236,7 @@ private:
                                                  setup.options.ignoreRead, nullptr);
     else
       source = std::make_unique<DirectorySource>(ui, setup.directory, nullptr);
-    return RunBatchWith(ui, image, *source, destinations) ? kExitOk : kExitFailed;
+    return RunBatchWith(ui, image, *source, destinations, hooks);
   }
 
   bool ReadSetup(Context& ctx, const Arguments& args, BatchSetup& setup, int& exitCode) {
@@ -236,15 +248,19 @@ private:
       exitCode = ctx.Fail(text);
       return false;
     };
-    const bool fromFloppies = args.Has("--from-floppies"), fromList = args.Has("--from-list"),
-               fromImages = args.Has("--from-images"), fromDir = args.Has("--from-dir");
+    // Floppies are read from --from-drive and written to --to-drive; the
+    // earlier --from-floppies N and --to-floppies take A: or --drive.
+    const bool fromFloppies = args.Has("--from-drive") || args.Has("--from-floppies"),
+               fromList = args.Has("--from-list"), fromImages = args.Has("--from-images"),
+               fromDir = args.Has("--from-dir");
     if (fromFloppies + fromList + fromImages + fromDir != 1)
-      return usage("batch needs exactly one of --from-floppies, --from-list, --from-images, --from-dir");
+      return usage("batch needs exactly one of --from-drive, --from-list, --from-images, --from-dir");
     const bool toImages = args.Has("--to-images"), toDir = args.Has("--to-dir"),
-               toFloppies = args.Has("--to-floppies"), listOnly = args.Has("--list-only") || args.Has("--check");
+               toFloppies = args.Has("--to-drive") || args.Has("--to-floppies"),
+               listOnly = args.Has("--list-only") || args.Has("--check");
     if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only and --check take no destination");
     if (!listOnly && !toImages && !toDir && !toFloppies)
-      return usage("batch needs at least one of --to-images, --to-dir, --to-floppies (or --list-only)");
+      return usage("batch needs at least one of --to-images, --to-dir, --to-drive (or --list-only)");
     if (!args.positional().empty() && !fromImages) return usage("unexpected argument " + args.positional()[0]);
 
     // Options that belong to one side only.
@@ -256,13 +272,14 @@ private:
         {"--series", fromImages, "--from-images"},   {"--format", fromDir, "--from-dir"},
         {"--max", fromDir, "--from-dir"},            {"--increment-from", fromDir, "--from-dir"},
         {"--list", toImages, "--to-images"},         {"--truncate", toImages, "--to-images"},
-        {"--increment-to", toDir, "--to-dir"},
-        {"--copies", toFloppies, "--to-floppies"},   {"--format-disks", toFloppies, "--to-floppies"},
-        {"--from-drive", fromFloppies, "--from-floppies"}, {"--to-drive", toFloppies, "--to-floppies"},
+        {"--increment-to", toDir, "--to-dir"},       {"--count", fromFloppies, "--from-drive"},
+        {"--copies", toFloppies, "--to-drive"},      {"--reformat", toFloppies, "--to-drive"},
         {"--comment", args.Has("--list"), "--list"},
     };
     for (const Needs& n : needs)
       if (args.Has(n.option) && !n.present) return usage(std::string(n.option) + " goes with " + n.needed);
+    if (args.Has("--count") && args.Has("--from-floppies"))
+      return usage("--count and --from-floppies N both give the number of floppies: give one");
 
     // --increment and --drive name the side that can take them.
     bool incrementFrom = args.Has("--increment-from"), incrementTo = args.Has("--increment-to");
@@ -276,7 +293,9 @@ private:
     if (args.Has("--drive")) {
       if (fromFloppies && toFloppies) return usage("--drive could mean --from-drive or --to-drive: say which");
       if (!fromFloppies && !toFloppies) return usage("--drive goes with --from-floppies or --to-floppies");
-      (fromFloppies ? fromDrive : toDrive) = args.Value("--drive");
+      std::optional<std::string>& side = fromFloppies ? fromDrive : toDrive;
+      if (side) return usage("--drive names a drive already given: give one");
+      side = args.Value("--drive");
     }
     if (fromDrive && !ParseDriveLetter(*fromDrive, setup.floppies.drive)) return usage("drives are A: and B:");
     if (toDrive && !ParseDriveLetter(*toDrive, setup.floppySet.drive)) return usage("drives are A: and B:");
@@ -285,9 +304,10 @@ private:
     unsigned long number = 0;
     if (fromFloppies) {
       setup.source = BatchSourceKind::Floppies;
-      if (!ParseCount(*args.Value("--from-floppies"), 65535, number) || number == 0)
-        return usage("--from-floppies takes a number of floppies from 1 to 65535");
-      setup.floppies.count = static_cast<std::uint16_t>(number);
+      const auto count = args.Has("--count") ? args.Value("--count") : args.Value("--from-floppies");
+      if (count && (!ParseCount(*count, 65535, number) || number == 0))
+        return usage("the number of floppies goes from 1 to 65535");
+      if (count) setup.floppies.count = static_cast<std::uint16_t>(number);
     } else if (fromList) {
       const std::string list = *args.Value("--from-list");
       struct stat st{};
@@ -334,7 +354,7 @@ private:
     }
     if (toFloppies) {
       setup.toFloppies = true;
-      setup.floppySet.format = args.Has("--format-disks");
+      setup.floppySet.format = args.Has("--reformat");
       if (args.Has("--copies")) {
         if (!ParseCount(*args.Value("--copies"), 65535, number)) return usage("--copies takes a number");
         setup.floppySet.copies = static_cast<std::uint16_t>(number);

@@ -1,14 +1,12 @@
 #include "Cli.h"
 
 #include "CliProgram.h"
+#include "CommandSettings.h"
 #include "Command.h"
 #include "CommandList.h"
 #include "HelpText.h"
 
 #include "shell/CodePage.h"
-#include "shell/Profile.h"
-#include "shell/Settings.h"
-#include "shell/SettingsLocation.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -21,6 +19,8 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeNewCommand());
   all.push_back(MakeListCommand());
   all.push_back(MakeInfoCommand());
+  all.push_back(MakeCatCommand());
+  all.push_back(MakeAttribCommand());
   all.push_back(MakeCheckCommand());
   all.push_back(MakeCopyCommand());
   all.push_back(MakeExtractCommand());
@@ -33,6 +33,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeDrivesCommand());
   all.push_back(MakeReadDiskCommand());
   all.push_back(MakeWriteDiskCommand());
+  all.push_back(MakeFormatDiskCommand());
   all.push_back(MakeCompareCommand());
   all.push_back(MakeSimCommand());
   all.push_back(MakeBatchCommand());
@@ -58,14 +59,6 @@ std::string Command::Usage() const {
 }
 
 namespace {
-
-// The CodePage and LongNames of the settings file, when there is one.
-void ReadNameSettings(Context& ctx) {
-  const Profile profile(SettingsPath(""));
-  const int page = static_cast<int>(ReadInt(profile, kSettingsSection, "CodePage"));
-  ctx.codePage = IsSupportedCodePage(page) ? page : 437;
-  ctx.longNames = ReadBool(profile, kSettingsSection, "LongNames", true);
-}
 
 Command* FindCommand(const std::vector<std::unique_ptr<Command>>& commands, const std::string& name) {
   for (const auto& c : commands)
@@ -182,8 +175,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitOk;
   }
   if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error);
-  ReadNameSettings(ctx);
-  if (parsed.Has("--short-names")) ctx.longNames = false;
+  ui.quiet = parsed.Has("--quiet");
+  if (!LoadCommandSettings(parsed, ctx.settings, error)) return ctx.UsageError(error);
+  ctx.codePage = ctx.settings.codePage;
+  ctx.longNames = ctx.settings.longNames && !parsed.Has("--short-names");
   if (parsed.Has("--code-page")) {
     const int page = std::atoi(parsed.Value("--code-page")->c_str());
     if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known");

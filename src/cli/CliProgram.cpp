@@ -31,6 +31,12 @@ options::OptionGroup EveryCommandOptions() {
             .help = "what to do on a disk error: ask (elsewhere: abort), abort, retry[:N] (retry an error N "
                     "times, 3 by default, then abort) or ignore (keep what can be read and go on)",
             .choices = {"ask", "abort", "retry", "ignore"}},
+           {.name = "--set", .value = "KEY=VALUE",
+            .help = "use VALUE for the setting KEY of the settings file for this command only, such as --set "
+                    "OnlyStdFmt=false or --set Verify=off (switches take true/false, yes/no, on/off, 1/0); may be "
+                    "given again for other settings"},
+           {.name = "--quiet", .shortName = 'q',
+            .help = "no progress lines and no closing summary (errors and warnings are still shown)"},
            {.name = "--code-page", .value = "N",
             .help = "code page of names in images: 437 or 850 (default: the CodePage setting, else 437)",
             .choices = {"437", "850"}},
@@ -69,8 +75,8 @@ options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& com
             "--all answer them, and without an answer existing files are kept. Every file that cannot be copied "
             "is named on standard error with the reason, whatever the answers."},
            {"Exit status",
-            "0 done, 1 the operation failed (the reason is on standard error; compare: the disk does not hold "
-            "the image), 2 wrong arguments, 128+N interrupted by signal N (130 for Ctrl+C, 143 for SIGTERM): "
+            "0 done, 1 the operation failed (the reason is on standard error), 2 wrong arguments; compare: 0 "
+            "the disk holds the image, 1 it differs, 2 trouble, as cmp has them; 128+N interrupted by signal N (130 for Ctrl+C, 143 for SIGTERM): "
             "the work stopped at a safe point and left no partial file.",
             true},
            {"Environment",
@@ -78,8 +84,9 @@ options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& com
             "XDG_DATA_HOME move the directories below."},
            {"Files",
             "~/.config/kavornix/KAVORNIX.INI holds the settings, shared with the Kavornix window: CodePage, "
-            "DriveA and DriveB (what stands behind the drives), IgnoreRead, IgnoreWrite, Verify and the "
-            "others.\n\n"
+            "DriveA and DriveB (what stands behind the drives), IgnoreRead, IgnoreWrite, Verify, OnlyStdFmt, "
+            "CheckDiskBeforeWrite, AutoRetry and the others. --set KEY=VALUE gives one of them another value for "
+            "one command, without changing the file; a refusal that a setting lifts names it.\n\n"
             "~/.local/share/kavornix/drive-a.kvf is the virtual floppy of drive A: when no floppy drive is "
             "bound to it."},
            {"Examples",
@@ -88,9 +95,9 @@ options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& com
             "  kavornix-cli ls disk1.ima -R\n"
             "  kavornix-cli extract disk1.ima '*.TXT' -d out/\n"
             "  kavornix-cli convert disk1.ima --format 1.44M -o big.ima\n"
-            "  kavornix-cli read-disk A: -o disk.ima\n"
-            "  kavornix-cli write-disk disk.ima A: --format\n"
-            "  kavornix-cli sim new virtual.flp --type 1.44M\n"
+            "  kavornix-cli read-disk A: disk.ima\n"
+            "  kavornix-cli write-disk disk.ima A: --reformat\n"
+            "  kavornix-cli sim new virtual.flp --format 1.44M\n"
             "  kavornix-cli compare disk.ima A: --drive-a sim:virtual.flp\n"
             "  kavornix-cli batch --from-dir tree/ --to-images DISK1 --list set.kvl\n"
             "  kavornix-cli batch --from-list set.kvl --to-dir out/"}},

@@ -1,15 +1,20 @@
 #include "CliUserInterface.h"
 
+#include "TerminalProgress.h"
+
+#include "floppy/DiskStatus.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cctype>
 #include <csignal>
 #include <iostream>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,34 +29,51 @@ extern "C" void OnInterrupt(int signal) {
   interruptSignal.compare_exchange_strong(none, signal);
 }
 
-class TerminalProgress : public ProgressView {
+// The columns of the terminal on stderr.
+std::size_t TerminalWidth() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) return size.ws_col;
+  return 80;
+}
+
+}  // namespace
+
+// One operation's progress, drawn over the same terminal line.
+class CliUserInterface::LineProgress : public ProgressView {
 public:
-  TerminalProgress(std::ostream& err, std::string caption) : err_(err), caption_(std::move(caption)) { Draw(); }
-  ~TerminalProgress() override { err_ << "\r\033[K" << std::flush; }
+  LineProgress(CliUserInterface& ui, std::string caption) : ui_(ui), began_(std::chrono::steady_clock::now()) {
+    state_.caption = std::move(caption);
+    Draw();
+  }
+  ~LineProgress() override { ui_.FreshLine(); }
   void ShowValue(std::uint32_t percent) override {
-    percent_ = percent;
+    state_.percent = percent;
     Draw();
   }
   void ShowFileText(const std::string& text) override {
-    file_ = text;
+    state_.file = text;
     Draw();
   }
   void ShowLine(ProgressLine, const std::string& text) override {
-    line_ = text;
+    state_.line = text;
     Draw();
   }
 
 private:
   void Draw() {
-    err_ << "\r\033[K" << caption_;
-    if (!file_.empty()) err_ << " " << file_;
-    if (!line_.empty()) err_ << " (" << line_ << ")";
-    err_ << " " << percent_ << " %" << std::flush;
+    state_.place = ui_.place_;
+    state_.totalBytes = ui_.operationBytes;
+    state_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began_).count();
+    // One column is left free: a full line would wrap on some terminals.
+    ui_.err_ << "\r\033[K" << ProgressText(state_, TerminalWidth() - 1) << std::flush;
+    ui_.lineShown_ = true;
   }
-  std::ostream& err_;
-  std::string caption_, file_, line_;
-  std::uint32_t percent_ = 0;
+  CliUserInterface& ui_;
+  std::chrono::steady_clock::time_point began_;
+  ProgressState state_;
 };
+
+namespace {
 
 struct Choice {
   Answer answer;
@@ -135,8 +157,14 @@ void CliUserInterface::PumpMessages() {
 Answer CliUserInterface::Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                                  bool) {
   if (buttons == Buttons::Ok) {
+    if (icon == Icon::Error) {
+      ++failures;
+      lastError = text;
+    }
+    // With -q a notice that all went well is not shown.
+    if (quiet && (icon == Icon::None || icon == Icon::Information)) return Answer::Ok;
     const char* kind = icon == Icon::Error ? "error: " : icon == Icon::Warning ? "warning: " : "";
-    err_ << "kavornix-cli: " << kind << text << "\n";
+    Say(kind + text);
     return Answer::Ok;
   }
   return Ask(text, caption, buttons, false, std::nullopt);
@@ -163,9 +191,17 @@ Answer CliUserInterface::AskWriteOverDisk(const FloppyQuestion& q) {
 }
 
 Answer CliUserInterface::AskDiskError(const DiskErrorQuestion& q) {
-  if (!diskError) return Ask(q.text, q.caption, q.buttons, false, std::nullopt);
-  err_ << "kavornix-cli: error: " << q.text << "\n";
   const std::vector<Choice> choices = ChoicesFor(q.buttons, false);
+  // A track that differs from the image is told and passed over, so that the
+  // whole disk is compared; the command's exit status says it differed.
+  if (q.status == status::kMismatch && Allowed(choices, Answer::Ignore)) {
+    differences.push_back({q.cylinder, q.head});
+    Say(q.text);
+    return Answer::Ignore;
+  }
+  ++diskErrors;
+  if (!diskError) return Ask(q.text, q.caption, q.buttons, false, std::nullopt);
+  Say("error: " + q.text);
   if (diskError->answer == Answer::Retry) {
     // Retries count per error: a new place or status starts again.
     if (q.cylinder != retryCylinder_ || q.head != retryHead_ || q.status != retryStatus_) retried_ = 0;
@@ -184,10 +220,15 @@ Answer CliUserInterface::AskDiskError(const DiskErrorQuestion& q) {
 
 Answer CliUserInterface::ReportFailure(const FailureNotice& f) {
   // A file left out is always said, whatever answers the flags give.
-  err_ << "kavornix-cli: " << (f.icon == Icon::Error ? "error: " : "warning: ") << f.text << "\n";
+  ++failures;
+  Say((f.icon == Icon::Error ? "error: " : "warning: ") + f.text);
   if (presetAnswer) return Fit(*presetAnswer, ChoicesFor(Buttons::OkCancel, false)).value_or(Answer::Cancel);
   if (!interactive_) return Answer::Cancel;
   return Ask(LoadText(kTxtGoOnWithOthers), f.caption, Buttons::OkCancel, false, std::nullopt);
+}
+
+void CliUserInterface::ReportRefusal(const SettingRefusal& r) {
+  Say(r.text + " (the setting " + r.setting + " refuses it; --set " + r.setting + "=" + r.lifting + " allows it)");
 }
 
 Answer CliUserInterface::Confirm(const std::string& text, const std::string& caption, Icon) {
@@ -206,14 +247,13 @@ Answer CliUserInterface::Ask(const std::string& text, const std::string& caption
   if (!interactive_) {
     // Nobody to ask: keep what exists (No to a replace question), else stop.
     const Answer a = SafeAnswer(buttons, withAll);
-    err_ << "kavornix-cli: " << text << " -- no answer given, ";
     for (const Choice& c : choices)
-      if (c.answer == a) err_ << c.word << "\n";
+      if (c.answer == a) Say(text + " -- no answer given, " + c.word);
     return a;
   }
   for (;;) {
     // A question starts on a line of its own, whatever progress was shown.
-    err_ << "\r\033[K";
+    FreshLine();
     if (!caption.empty()) err_ << caption << ": ";
     err_ << text << " [";
     for (std::size_t i = 0; i < choices.size(); ++i) err_ << (i ? "/" : "") << choices[i].word;
@@ -234,8 +274,24 @@ void CliUserInterface::Beep() {
 }
 
 std::unique_ptr<ProgressView> CliUserInterface::OpenProgress(const ProgressRequest& request) {
-  if (!showProgress_) return nullptr;
-  return std::make_unique<TerminalProgress>(err_, request.caption);
+  if (!showProgress_ || quiet) return nullptr;
+  return std::make_unique<LineProgress>(*this, request.caption);
+}
+
+void CliUserInterface::SetPlace(std::string place) { place_ = std::move(place); }
+
+void CliUserInterface::FreshLine() {
+  if (lineShown_) err_ << "\r\033[K" << std::flush;
+  lineShown_ = false;
+}
+
+void CliUserInterface::Say(const std::string& text) {
+  FreshLine();
+  err_ << "kavornix-cli: " << text << "\n" << std::flush;
+}
+
+void CliUserInterface::Summary(const std::string& text) {
+  if (!quiet) Say(text);
 }
 
 }  // namespace kvx::cli

@@ -5,6 +5,8 @@
 #include "CliUserInterface.h"
 #include "OptionTable.h"
 
+#include "shell/Settings.h"
+
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -16,6 +18,9 @@ namespace kvx::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the operation failed
 inline constexpr int kExitUsage = 2;   // wrong arguments
+// compare, as cmp has them: 1 the disk differs, 2 trouble.
+inline constexpr int kExitDifferent = 1;
+inline constexpr int kExitTrouble = 2;
 
 struct Context {
   std::ostream& out;
@@ -24,6 +29,7 @@ struct Context {
   int codePage = 437;   // of names in images
   bool longNames = true;  // new names get long-name entries where they need them
   std::string command;  // the running command's name
+  Settings settings;    // the settings file with --set laid over it
 
   // Prints "kavornix-cli: text" on stderr and returns kExitFailed.
   int Fail(const std::string& text) const;

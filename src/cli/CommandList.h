@@ -8,6 +8,8 @@ namespace kvx::cli {
 std::unique_ptr<Command> MakeNewCommand();
 std::unique_ptr<Command> MakeListCommand();
 std::unique_ptr<Command> MakeInfoCommand();
+std::unique_ptr<Command> MakeCatCommand();
+std::unique_ptr<Command> MakeAttribCommand();
 std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeCopyCommand();
 std::unique_ptr<Command> MakeExtractCommand();
@@ -20,6 +22,7 @@ std::unique_ptr<Command> MakeConvertCommand();
 std::unique_ptr<Command> MakeDrivesCommand();
 std::unique_ptr<Command> MakeReadDiskCommand();
 std::unique_ptr<Command> MakeWriteDiskCommand();
+std::unique_ptr<Command> MakeFormatDiskCommand();
 std::unique_ptr<Command> MakeCompareCommand();
 std::unique_ptr<Command> MakeSimCommand();
 std::unique_ptr<Command> MakeBatchCommand();

@@ -1,6 +1,7 @@
 #include "DirectoryListing.h"
 
 #include "image/DosDateTime.h"
+#include "image/FatVolume.h"
 
 #include <charconv>
 
@@ -19,11 +20,19 @@ void AppendPadded(std::string& text, const std::string& field, std::size_t width
 
 }  // namespace
 
-std::string DirectoryListing(const std::string& path, const std::vector<ListEntry>& items, std::uint64_t& bytes) {
-  std::string text = "\n Directory of " + path + "\n\n";
-  bytes = 0;
+std::string AttributeLetters(std::uint8_t attributes) {
+  std::string letters = "RHSA";
+  const std::uint8_t bits[] = {attr::kReadOnly, attr::kHidden, attr::kSystem, attr::kArchive};
+  for (std::size_t i = 0; i < letters.size(); ++i)
+    if (!(attributes & bits[i])) letters[i] = '-';
+  return letters;
+}
+
+void DirectoryListing::BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) {
+  text += "\n Directory of " + path + "\n\n";
+  std::uint64_t total = 0;
   for (const ListEntry& e : items) {
-    // The 8.3 name as it shows when it is all the name there is.
+    // As mdir has it: the 8.3 name, and the long name last when there is one.
     AppendPadded(text, e.longName.empty() ? e.displayName : e.shortName, 13);
     if (e.isDirectory) {
       text += "<DIR>     ";
@@ -34,12 +43,41 @@ std::string DirectoryListing(const std::string& path, const std::vector<ListEntr
     }
     text += "  ";
     text += FormatDosDateTime(e.date, e.time);
+    text += "  ";
+    text += AttributeLetters(e.attr);
     if (!e.longName.empty()) text.append("  ").append(e.longName);
     text += '\n';
-    bytes += e.size;
+    total += e.size;
   }
-  text += "     " + std::to_string(items.size()) + " entries, " + std::to_string(bytes) + " bytes\n";
-  return text;
+  text += "     " + std::to_string(items.size()) + " entries, " + std::to_string(total) + " bytes\n";
+  directories.push_back(DirectoryJson(image_, path, items));
+  entries += items.size();
+  bytes += total;
+}
+
+TreeVisitor::Next DirectoryListing::Item(const ListEntry& item) {
+  return recursive_ && item.isDirectory ? Next::Enter : Next::Continue;
+}
+
+TreeVisitor::Next TreeCounts::Item(const ListEntry& item) {
+  if (IsWalkableDirectory(item)) {
+    ++directories;
+    return Next::Enter;
+  }
+  if (!item.isDirectory) {
+    ++files;
+    bytes += item.size;
+  }
+  return Next::Continue;
+}
+
+TreeCounts CountTree(FatVolume& image) {
+  TreeCounts counts;
+  if (!image.EnsureTree()) return counts;
+  KeepCurrentDirectory back(image);
+  image.ChangeDirectory(DirectoryMove::Root);
+  WalkTree(image, counts);
+  return counts;
 }
 
 }  // namespace kvx::cli

@@ -1,16 +1,45 @@
 #pragma once
-// One directory as ls prints it: the names as mdir shows them (the 8.3 name,
-// the size, the date and, when there is one, the long name) and a count.
+// Directories of an image listed as DIR lists them (the 8.3 name, size,
+// date, attributes and, when there is one, the long name, as mdir shows
+// them), or as JSON: what ls and batch --list-only print.
 
-#include "image/DirEntry.h"
+#include "JsonOutput.h"
+
+#include "image/TreeWalk.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace kvx::cli {
 
-// `bytes` gets the sum of the sizes.
-std::string DirectoryListing(const std::string& path, const std::vector<ListEntry>& items, std::uint64_t& bytes);
+// "R-SA": read-only, hidden, system, archive, '-' where it is not set.
+std::string AttributeLetters(std::uint8_t attributes);
+
+// Walks from the current directory, into every subdirectory when recursive,
+// and keeps each directory's listing both ways.
+class DirectoryListing : public TreeVisitor {
+public:
+  DirectoryListing(FatVolume& image, bool recursive) : image_(image), recursive_(recursive) {}
+  void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override;
+  Next Item(const ListEntry& item) override;
+
+  std::string text;                      // " Directory of \\GAMES" blocks
+  Json directories = Json::array();      // DirectoryJson of each
+  std::uint64_t entries = 0, bytes = 0;  // over every directory listed
+
+private:
+  FatVolume& image_;
+  bool recursive_;
+};
+
+// The files and directories of a whole tree, walked from the current directory.
+struct TreeCounts : TreeVisitor {
+  Next Item(const ListEntry& item) override;
+  std::uint32_t files = 0, directories = 0;
+  std::uint64_t bytes = 0;
+};
+
+// The counts of an image's whole tree; nothing counted when it has no readable tree.
+TreeCounts CountTree(FatVolume& image);
 
 }  // namespace kvx::cli

@@ -1,10 +1,6 @@
 #include "DiskAccess.h"
 
 #include "floppy/DriveBinding.h"
-#include "shell/Profile.h"
-#include "shell/RecentFiles.h"
-#include "shell/SettingsLocation.h"
-#include "shell/SystemProfile.h"
 
 #include <cctype>
 
@@ -34,9 +30,7 @@ bool ParseDriveLetter(const std::string& text, std::uint8_t& drive) {
 }
 
 bool SetUpDrives(Context& ctx, const Arguments& args, Drives& drives) {
-  const Profile profile(SettingsPath(""));
-  RecentList recent;
-  LoadSettings(profile, drives.settings, recent, HostSystem(), [](const std::string&) {});
+  drives.settings = ctx.settings;
   if (auto a = args.Value("--drive-a")) drives.settings.driveA = *a;
   if (auto b = args.Value("--drive-b")) drives.settings.driveB = *b;
   std::string error;

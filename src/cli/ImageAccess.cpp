@@ -1,5 +1,6 @@
 #include "ImageAccess.h"
 
+#include "image/ImageEdits.h"
 #include "image/ImageStore.h"
 #include "image/LongNames.h"
 #include "image/SelectPattern.h"
@@ -141,6 +142,20 @@ std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath)
   return {imagePath.substr(0, cut), imagePath.substr(cut + 1)};
 }
 
+bool ParseLabel(const std::string& text, int codePage, std::string& label, std::string& error) {
+  label = TrimRight(text);
+  if (Utf8ToOem(label, codePage).size() > 11) {
+    error = "a label has at most 11 characters";
+    return false;
+  }
+  std::array<std::uint8_t, 11> bytes;
+  if (Status valid = LabelBytes(label, codePage, bytes); !label.empty() && !valid) {
+    error = valid.Text();
+    return false;
+  }
+  return true;
+}
+
 bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode) {
   if (!(args.Has("--truncate") && args.Has("--full"))) return false;
   exitCode = ctx.UsageError("--truncate and --full exclude each other", usage);
@@ -174,6 +189,19 @@ bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imageP
     }
   }
   return enter();
+}
+
+bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePath, std::vector<ListEntry>& found) {
+  found.clear();
+  const auto [dir, name] = SplitImagePath(imagePath);
+  if (!ChangeToImagePath(ctx, image, dir)) return false;
+  std::vector<ListEntry> items;
+  image.FillListEntries(kSortDiskOrder, items);
+  for (const ListEntry& item : items)
+    if (item.displayName != "." && item.displayName != ".." && NameMatches(name, item, image.codePage))
+      found.push_back(item);
+  if (found.empty()) ctx.Fail("no " + imagePath + " in the image");
+  return !found.empty();
 }
 
 }  // namespace kvx::cli

@@ -58,6 +58,10 @@ bool MayWriteOutput(Context& ctx, const Arguments& args, const ImageForChange& l
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image);
 // "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too.
 std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath);
+// A volume label as typed, trimmed; empty for none. False, with why in
+// `error`, for one an image cannot hold.
+bool ParseLabel(const std::string& text, int codePage, std::string& label, std::string& error);
+
 // A usage error when --truncate and --full are both given.
 bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode);
 
@@ -68,5 +72,10 @@ bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage
 
 // Makes an image path such as "\games\chess" (or "/games/chess") current.
 bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imagePath);
+
+// Makes the directory of "\\DIR\\NAME" current and gives its entries that
+// NAME (a name or pattern) matches, "." and ".." left out; prints why and
+// returns false when the directory or every such entry is missing.
+bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePath, std::vector<ListEntry>& found);
 
 }  // namespace kvx::cli

@@ -2,10 +2,13 @@
 
 #include "Command.h"
 #include "CommandList.h"
+#include "DirectoryListing.h"
 #include "ImageAccess.h"
 
 #include "image/BootSectorLayout.h"
 #include "image/TreeWalk.h"
+#include "image/ImageStore.h"
+#include "imagefile/DecodedImage.h"
 #include "imagefile/ImageFile.h"
 #include "imagefile/ImageFileView.h"
 #include "shell/CodePage.h"
@@ -17,22 +20,6 @@
 namespace kvx::cli {
 
 namespace {
-
-// The files and directories of the whole tree.
-struct Counts : TreeVisitor {
-  Next Item(const ListEntry& item) override {
-    if (!IsWalkableDirectory(item)) {
-      if (item.isDirectory) return Next::Continue;
-      ++files;
-      bytes += item.size;
-      return Next::Continue;
-    }
-    ++directories;
-    return Next::Enter;
-  }
-  std::uint32_t files = 0, directories = 0;
-  std::uint64_t bytes = 0;
-};
 
 std::string Hex(unsigned value, int digits) {
   char text[16];
@@ -48,7 +35,8 @@ public:
             .synopsis = {"FILE"},
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile}},
             .description = "Shows the geometry, sizes, free and used space, counts of files and directories, "
-                           "volume label, serial number and OEM name of an image."};
+                           "volume label, serial number and OEM name of an image.",
+            .options = {{"Options", {JsonOption()}}}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {
@@ -61,6 +49,45 @@ public:
     const std::uint8_t* b = image.bootHead.data();
     const unsigned heads = image.Heads(), sectors = image.SectorsPerTrack();
     const std::uint32_t total = boot::TotalSectors(b);
+    const std::uint32_t freeClusters = image.FreeClusterCount();
+    const std::uint64_t usedBytes = std::uint64_t{image.dataClusters - freeClusters} * image.clusterBytes;
+    const TreeCounts counts = CountTree(image);
+    const std::string oemName =
+        OemToUtf8(std::string(reinterpret_cast<const char*>(b + boot::kOemName), 8), ctx.codePage);
+    if (args.Has("--json")) {
+      Json document = JsonDocument();
+      document["image"] = path;
+      document["containers"] = Json::array();
+      for (const ImageContainer c : facts.containers) document["containers"].push_back(ContainerName(c));
+      document["comment"] = facts.comment.empty() ? Json(nullptr) : Json(facts.comment);
+      document["damaged_sectors"] = image.damagedSectors;
+      document["capacity_bytes"] = image.TotalBytes();
+      document["cylinders"] = heads && sectors ? Json(total / (heads * sectors)) : Json(nullptr);
+      document["heads"] = heads;
+      document["sectors_per_track"] = sectors;
+      document["total_sectors"] = total;
+      document["bytes_per_sector"] = boot::Get16(b, boot::kBytesPerSector);
+      document["media_byte"] = b[boot::kMedia];
+      document["image_bytes"] = image.imageSize;
+      document["cluster_bytes"] = image.clusterBytes;
+      document["data_clusters"] = image.dataClusters;
+      document["free_clusters"] = freeClusters;
+      document["free_bytes"] = image.FreeBytes();
+      document["used_bytes"] = usedBytes;
+      document["truncated_bytes"] = TruncatedImageSize(image);
+      document["fat_copies"] = image.fatCount;
+      document["fat_bytes"] = image.fatBytes;
+      document["fat_bits"] = image.IsFat12() ? 12 : 16;
+      document["root_entries"] = image.rootEntries;
+      document["files"] = counts.files;
+      document["file_bytes"] = counts.bytes;
+      document["directories"] = counts.directories;
+      document["label"] = LabelJson(image, ctx.codePage);
+      document["serial"] = SerialJson(image);
+      document["oem_name"] = oemName;
+      PrintJson(ctx.out, document);
+      return kExitOk;
+    }
     auto line = [&](const char* name, const std::string& value) {
       char label[24];
       std::snprintf(label, sizeof label, "%-20s", name);
@@ -94,22 +121,17 @@ public:
     line("FAT copies:", std::to_string(image.fatCount) + " of " + bytes(image.fatBytes) +
                             (image.IsFat12() ? " (12-bit)" : " (16-bit)"));
     line("Root entries:", std::to_string(image.rootEntries));
-    const std::uint32_t freeClusters = image.FreeClusterCount();
     line("Free space:", bytes(image.FreeBytes()) + " (" + std::to_string(freeClusters) + " clusters)");
-    line("Used space:", bytes(std::uint64_t{image.dataClusters - freeClusters} * image.clusterBytes));
+    line("Used space:", bytes(usedBytes));
     line("Truncated size:", bytes(TruncatedImageSize(image)));
 
-    Counts counts;
-    WalkTree(image, counts);
     line("Files:", std::to_string(counts.files) + " (" + bytes(counts.bytes) + ")");
     line("Directories:", std::to_string(counts.directories));
 
     std::string label;
     line("Label:", image.GetVolumeLabel(label) ? OemToUtf8(label, ctx.codePage) : "(none)");
-    const bool extended = b[boot::kExtendedSignature] == 0x29;
-    const std::uint32_t serial = boot::Get32(b, boot::kSerialNumber);
-    line("Serial number:", extended ? Hex(serial >> 16, 4) + "-" + Hex(serial & 0xFFFF, 4) : "(none)");
-    line("OEM name:", OemToUtf8(std::string(reinterpret_cast<const char*>(b + boot::kOemName), 8), ctx.codePage));
+    line("Serial number:", SerialText(image));
+    line("OEM name:", oemName);
     return kExitOk;
   }
 };

@@ -39,13 +39,9 @@ public:
     if (ChangeOptionsConflict(ctx, args, Usage(), exitCode)) return exitCode;
     std::optional<std::string> label;
     if (pos.size() == 2) {
-      label = TrimRight(pos[1]);
-      if (Utf8ToOem(*label, ctx.codePage).size() > 11) return ctx.UsageError("a label has at most 11 characters", Usage());
-      if (label->empty()) label.reset();
-    }
-    if (label) {
-      std::array<std::uint8_t, 11> bytes;
-      if (Status valid = LabelBytes(*label, ctx.codePage, bytes); !valid) return ctx.UsageError(valid.Text(), Usage());
+      std::string text, error;
+      if (!ParseLabel(pos[1], ctx.codePage, text, error)) return ctx.UsageError(error, Usage());
+      if (!text.empty()) label = text;
     }
     ImageStore image;
     ImageForChange loaded;

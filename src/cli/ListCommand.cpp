@@ -8,35 +8,14 @@
 #include "image/DosDateTime.h"
 #include "imagefile/ImageFileView.h"
 #include "image/TreeWalk.h"
+#include "image/ImageStore.h"
 #include "shell/CodePage.h"
 
-#include <cstdio>
 #include <ostream>
 
 namespace kvx::cli {
 
 namespace {
-
-// Prints each directory's listing; with `recursive`, the walk goes into
-// every subdirectory below.
-class ListPrinter : public TreeVisitor {
-public:
-  ListPrinter(Context& ctx, bool recursive) : ctx_(ctx), recursive_(recursive) {}
-  void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override {
-    std::uint64_t bytes = 0;
-    ctx_.out << DirectoryListing(path, items, bytes);
-    files += items.size();
-    totalBytes += bytes;
-  }
-  Next Item(const ListEntry& item) override {
-    return recursive_ && item.isDirectory ? Next::Enter : Next::Continue;
-  }
-  std::uint64_t files = 0, totalBytes = 0;
-
-private:
-  Context& ctx_;
-  bool recursive_;
-};
 
 class ListCommand : public Command {
 public:
@@ -47,14 +26,16 @@ public:
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
                           {.name = "\\DIR",
                            .help = "directory inside the image, \"\\\" (the root) by default; '/' works too"}},
-            .description = "Lists the entries of a directory of an image as the DIR command of DOS does: name, size or <DIR>, date "
-                           "and time, then the volume label and the free space.",
+            .description = "Lists the entries of a directory of an image as the DIR command of DOS does: name, "
+                           "size or <DIR>, date and time, attributes (R read-only, H hidden, S system, A archive), "
+                           "then the volume label and the free space.",
             .options = {{"Options",
                          {{.name = "--sort", .value = "name|type|size|date",
                            .help = "order of the entries; directories come first (default: order on disk)",
                            .choices = {"name", "type", "size", "date"}},
                           {.name = "--recursive", .shortName = 'R',
-                           .help = "list every subdirectory below as well"}}}}};
+                           .help = "list every subdirectory below as well"},
+                          JsonOption()}}}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {
@@ -74,12 +55,25 @@ public:
     if (!OpenImageToRead(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
     if (pos.size() == 2 && !ChangeToImagePath(ctx, image, pos[1])) return kExitFailed;
 
+    DirectoryListing listing(image, recursive);
+    WalkTree(image, listing, key);
+    if (args.Has("--json")) {
+      Json document = JsonDocument();
+      document["image"] = pos[0];
+      document["label"] = LabelJson(image, ctx.codePage);
+      document["serial"] = SerialJson(image);
+      document["cluster_bytes"] = image.clusterBytes;
+      document["free_clusters"] = image.FreeClusterCount();
+      document["free_bytes"] = image.FreeBytes();
+      document["directories"] = listing.directories;
+      PrintJson(ctx.out, document);
+      return kExitOk;
+    }
     std::string label;
     if (image.GetVolumeLabel(label)) ctx.out << " Volume in image is " << OemToUtf8(label, ctx.codePage) << "\n";
     else ctx.out << " Volume in image has no label\n";
-    ListPrinter printer(ctx, recursive);
-    WalkTree(image, printer, key);
-    if (recursive) ctx.out << "\n Total: " << printer.files << " entries, " << printer.totalBytes << " bytes\n";
+    ctx.out << listing.text;
+    if (recursive) ctx.out << "\n Total: " << listing.entries << " entries, " << listing.bytes << " bytes\n";
     ctx.out << " " << image.FreeBytes() << " bytes free\n";
     return kExitOk;
   }

@@ -1,4 +1,4 @@
-// kavornix-cli read-disk A: -o FILE: a whole floppy into an image file.
+// kavornix-cli read-disk A: FILE: a whole floppy into an image file.
 
 #include "CommandList.h"
 #include "DiskAccess.h"
@@ -16,12 +16,14 @@ public:
   options::CommandSpec Spec() const override {
     return {.name = "read-disk",
             .summary = "read a floppy into an image file",
-            .synopsis = {"A:|B: --output FILE"},
-            .arguments = {{.name = "A:|B:", .kind = options::ValueKind::kDrive}},
+            .synopsis = {"A:|B: FILE"},
+            .arguments = {{.name = "A:|B:", .kind = options::ValueKind::kDrive},
+                          {.name = "FILE", .help = "the image file to write", .kind = options::ValueKind::kFile}},
             .description = "Reads the whole floppy in the drive into an image file. An existing file is replaced "
                            "only with --force (or an answer on a terminal).",
             .options = {{"Options",
-                         {{.name = "--output", .shortName = 'o', .value = "FILE", .help = "the image file to write",
+                         {{.name = "--output", .shortName = 'o', .value = "FILE",
+                           .help = "the image file to write, instead of the FILE argument",
                            .kind = options::ValueKind::kFile},
                           {.name = "--all-tracks",
                            .help = "read every track, also where the disk holds no data (default: the IgnoreRead "
@@ -32,10 +34,12 @@ public:
   }
   int Run(Context& ctx, const Arguments& args) override {
     std::uint8_t drive = 0;
-    if (args.positional().size() != 1 || !ParseDriveLetter(args.positional()[0], drive))
-      return ctx.UsageError("read-disk needs the drive, A: or B:", Usage());
-    const auto out = args.Value("-o");
-    if (!out || out->empty()) return ctx.UsageError("read-disk needs -o FILE", Usage());
+    const auto& pos = args.positional();
+    if (pos.empty() || pos.size() > 2 || !ParseDriveLetter(pos[0], drive))
+      return ctx.UsageError("read-disk needs the drive, A: or B:, then FILE", Usage());
+    if (pos.size() == 2 && args.Has("-o")) return ctx.UsageError("give FILE or -o FILE, not both", Usage());
+    const auto out = pos.size() == 2 ? pos[1] : args.Value("-o");
+    if (!out || out->empty()) return ctx.UsageError("read-disk needs FILE", Usage());
     int code = kExitOk;
     if (ChangeOptionsConflict(ctx, args, Usage(), code)) return code;
     if (!MayWriteFile(ctx, *out)) return kExitFailed;

@@ -5,12 +5,16 @@
 #include "CommandList.h"
 #include "ImageAccess.h"
 #include "FormatNames.h"
+#include "JsonOutput.h"
 
 #include "floppy/platform/SimulatedMedium.h"
 #include "image/BootSectorLayout.h"
 #include "image/FormatTable.h"
 #include "image/ImageStore.h"
+#include "imagefile/ImageFile.h"
 #include "shell/PathUtils.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -65,22 +69,34 @@ std::string AddressText(const SimulatedMedium::Fault& fault) {
   return fault.sector ? text + "/" + std::to_string(fault.sector) : text + " (the whole track)";
 }
 
+// The parameter block of the medium's first sector, parsed into `image`.
+bool MediumBootSector(const SimulatedMedium& medium, ImageStore& image) {
+  const SimulatedMedium::Track& first = medium.track({0, 0});
+  const int boot = first.Find(1);
+  if (boot < 0) return false;
+  image.WriteBytes(0, boot::kSectorBytes, first.data.data() + boot * boot::kSectorBytes);
+  return image.ParseBootSector();
+}
+
 class SimCommand : public Command {
 public:
   options::CommandSpec Spec() const override {
     return {.name = "sim",
             .summary = "create and manage virtual floppies",
-            .synopsis = {"new MEDIUM", "protect MEDIUM on|off", "eject MEDIUM", "insert MEDIUM", "change MEDIUM",
+            .synopsis = {"new MEDIUM", "import IMAGE MEDIUM", "export MEDIUM IMAGE", "protect MEDIUM on|off", "eject MEDIUM", "insert MEDIUM", "change MEDIUM",
                          "fault MEDIUM crc|missing|unreadable|change C/H[/S]", "fault MEDIUM clear", "info MEDIUM"},
-            .arguments = {{.name = "new|protect|eject|insert|change|fault|info",
-                           .choices = {"new", "protect", "eject", "insert", "change", "fault", "info"}},
+            .arguments = {{.name = "new|import|export|protect|eject|insert|change|fault|info",
+                           .choices = {"new", "import", "export", "protect", "eject", "insert", "change", "fault",
+                                       "info"}},
                           {.name = "MEDIUM", .kind = options::ValueKind::kFile},
                           {.name = "WHAT", .help = "protect: on or off; fault: crc, missing, unreadable, change or clear"}},
             .description =
                 "Virtual floppies are the media of virtual drives, for trying the disk commands without a floppy "
                 "drive, and for rehearsing a damaged disk.\n\n"
                 "new makes one in the file MEDIUM, formatted with an empty file system, or never formatted with "
-                "--blank; protect sets or clears its write protection; eject takes it out of its drive (the drive "
+                "--blank; import makes one that holds an image file (of any kind that opens) and export writes "
+                "what one holds as an image file (raw, or ImageDisk for a name ending in .imd; faults set on the "
+                "medium do not apply); protect sets or clears its write protection; eject takes it out of its drive (the drive "
                 "finds no floppy) and insert puts it back; change makes the drive report a disk change at its next "
                 "access; fault damages sector S of cylinder C, head H (no S: every sector of the track): crc "
                 "(error in reading), missing (sector not found), unreadable (no address mark), change (a disk "
@@ -90,19 +106,25 @@ public:
                 "sim-720K:, sim-2.88M: for the other drive types). A drive looks at its medium at every access: "
                 "changes made while a disk command waits for an answer count when it goes on (Retry).",
             .options = {{"Options",
-                         {{.name = "--type", .shortName = 't', .value = "FORMAT",
+                         {{.name = "--format", .shortName = 'f', .value = "FORMAT",
                            .help = "new: the format, " + FormatNameList() + " (default 1.44M)",
-                           .choices = FormatNames()},
+                           .choices = FormatNames(), .aliases = {"--type", "-t"}},
                           {.name = "--blank", .help = "new: leave the floppy unformatted"},
-                          {.name = "--times", .value = "N", .help = "fault: fail only the first N times"}}}}};
+                          {.name = "--truncate", .help = "export: cut the image after the last cylinder that holds data"},
+                          {.name = "--times", .value = "N", .help = "fault: fail only the first N times"},
+                          JsonOption()}}}};
   }
   int Run(Context& ctx, const Arguments& args) override {
     const auto& p = args.positional();
     const std::string verb = p.empty() ? "" : p[0];
-    if (verb != "new" && (args.Has("--type") || args.Has("--blank")))
-      return ctx.UsageError("--type and --blank go with sim new", Usage());
+    if (verb != "new" && (args.Has("--format") || args.Has("--blank")))
+      return ctx.UsageError("--format and --blank go with sim new", Usage());
     if (verb != "fault" && args.Has("--times")) return ctx.UsageError("--times goes with sim fault", Usage());
+    if (verb != "export" && args.Has("--truncate")) return ctx.UsageError("--truncate goes with sim export", Usage());
+    if (verb != "info" && args.Has("--json")) return ctx.UsageError("--json goes with sim info", Usage());
     if (p.size() == 2 && verb == "new") return New(ctx, args, p[1]);
+    if (p.size() == 3 && verb == "import") return Import(ctx, args, p[1], p[2]);
+    if (p.size() == 3 && verb == "export") return Export(ctx, args, p[1], p[2]);
     if (p.size() == 3 && verb == "protect" && (p[2] == "on" || p[2] == "off"))
       return Edit(ctx, p[1], [&](SimulatedMedium& m) { m.writeProtected = p[2] == "on"; });
     if (p.size() == 2 && (verb == "eject" || verb == "insert"))
@@ -111,19 +133,63 @@ public:
     if (p.size() == 3 && verb == "fault" && p[2] == "clear" && !args.Has("--times"))
       return Edit(ctx, p[1], [](SimulatedMedium& m) { m.faults.clear(); });
     if (p.size() == 4 && verb == "fault") return Fault(ctx, args, p[1], p[2], p[3]);
-    if (p.size() == 2 && verb == "info") return Info(ctx, p[1]);
-    return ctx.UsageError("sim new|protect|eject|insert|change|fault|info MEDIUM ...", Usage());
+    if (p.size() == 2 && verb == "info") return Info(ctx, args, p[1]);
+    return ctx.UsageError("sim new|import|export|protect|eject|insert|change|fault|info MEDIUM ...", Usage());
   }
 
 private:
   int New(Context& ctx, const Arguments& args, const std::string& path) {
-    const auto row = FindFormatRow(args.Value("--type").value_or("1.44M"));
-    if (!row) return ctx.UsageError("unknown format " + *args.Value("--type"), Usage());
-    if (args.Has("--blank") && args.Has("--type")) return ctx.UsageError("--blank and --type exclude each other", Usage());
+    const auto row = FindFormatRow(args.Value("--format").value_or("1.44M"));
+    if (!row) return ctx.UsageError("unknown format " + *args.Value("--format"), Usage());
+    if (args.Has("--blank") && args.Has("--format")) return ctx.UsageError("--blank and --format exclude each other", Usage());
     if (!MayWriteFile(ctx, path)) return kExitFailed;
     SimulatedMedium medium;
     if (!args.Has("--blank") && !medium.FormatAs(*row)) return ctx.Fail("the medium could not be formatted");
     return Store(ctx, path, medium);
+  }
+
+  // An image file (of any kind that opens) on a new virtual floppy of its geometry.
+  int Import(Context& ctx, const Arguments& args, const std::string& imagePath, const std::string& path) {
+    ImageStore image(&ctx.ui);
+    if (!LoadImage(ctx, imagePath, image) || !DamagedImageAllowed(ctx, args.Has("--force"), imagePath, image))
+      return kExitFailed;
+    const std::uint32_t heads = image.Heads(), sectors = image.SectorsPerTrack();
+    if (heads == 0 || sectors == 0) return ctx.Fail(imagePath + ": its boot sector gives no geometry");
+    const std::uint32_t cylinders = (boot::TotalSectors(image.bootHead.data()) + heads * sectors - 1) / (heads * sectors);
+    if (!SameFile(imagePath, path) && !MayWriteFile(ctx, path)) return kExitFailed;
+    SimulatedMedium medium;
+    if (!medium.Hold(image, cylinders, heads, sectors))
+      return ctx.Fail(imagePath + ": a virtual floppy has at most " + std::to_string(SimulatedMedium::kMaxCylinders) +
+                      " cylinders of 2 heads (the image has " + std::to_string(cylinders) + " of " +
+                      std::to_string(heads) + ")");
+    return Store(ctx, path, medium);
+  }
+
+  // The sectors of a virtual floppy's file system as an image file.
+  int Export(Context& ctx, const Arguments& args, const std::string& path, const std::string& imagePath) {
+    SimulatedMedium medium;
+    std::string error;
+    if (!medium.Load(path, error)) return ctx.Fail(error);
+    ImageStore image(&ctx.ui);
+    image.codePage = ctx.codePage;
+    const bool readable = MediumBootSector(medium, image);
+    const std::uint32_t heads = image.Heads(), sectors = image.SectorsPerTrack(), size = image.DeclaredImageBytes();
+    if (!readable || heads == 0 || sectors == 0 ||
+        boot::Get16(image.bootHead.data(), boot::kBytesPerSector) != boot::kSectorBytes)
+      return ctx.Fail(path + " holds no readable file system");
+    const std::uint32_t cylinders = (size / boot::kSectorBytes + heads * sectors - 1) / (heads * sectors);
+    std::vector<std::uint8_t> bytes;
+    if (cylinders > medium.cylinders() ||
+        !medium.ReadAll(static_cast<std::uint8_t>(cylinders), static_cast<std::uint8_t>(heads),
+                        static_cast<std::uint8_t>(sectors), bytes))
+      return ctx.Fail(path + ": its tracks are not formatted as its boot sector says");
+    image.imageSize = size;
+    if (!image.WriteBytes(0, size, bytes.data())) return ctx.Fail(path + ": no memory for the image");
+    if (const Status sound = CheckImageEnd(image, path, size); !sound)
+      return ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), sound));
+    image.imagePresent = image.fileSystemReady = true;
+    if (!SameFile(path, imagePath) && !MayWriteFile(ctx, imagePath)) return kExitFailed;
+    return SaveImage(ctx, imagePath, args.Has("--truncate"), image) ? kExitOk : kExitFailed;
   }
 
   static int Store(Context& ctx, const std::string& path, const SimulatedMedium& medium) {
@@ -170,25 +236,24 @@ private:
     return Store(ctx, path, medium);
   }
 
-  int Info(Context& ctx, const std::string& path) {
+  int Info(Context& ctx, const Arguments& args, const std::string& path) {
     SimulatedMedium medium;
     std::string error;
     if (!medium.Load(path, error)) return ctx.Fail(error);
     char serial[16];
     std::snprintf(serial, sizeof serial, "%08X", medium.serial);
-    ctx.out << "medium:         " << path << "\n"
-            << "serial:         " << serial << "\n"
-            << "write-protected: " << (medium.writeProtected ? "yes" : "no") << "\n";
-    if (medium.ejected) ctx.out << "in the drive:   no (taken out: sim insert puts it back)\n";
-    if (medium.changeLine) ctx.out << "disk change:    reported at the next access\n";
+    Json faults = Json::array();
     for (const SimulatedMedium::Fault& f : medium.faults) {
       const FaultKind* kind = nullptr;
       for (const FaultKind& k : kFaultKinds)
         if (k.status == f.status) kind = &k;
-      ctx.out << "fault:          " << (kind ? kind->shown : "other") << " at " << AddressText(f) << ", "
-              << (f.times < 0 ? std::string("every time")
-                              : std::to_string(f.times) + (f.times == 1 ? " more time" : " more times"))
-              << "\n";
+      faults.push_back(Json{{"kind", kind ? kind->word : "other"},
+                            {"cylinder", f.track.cylinder},
+                            {"head", f.track.head},
+                            {"sector", f.sector ? Json(f.sector) : Json(nullptr)},
+                            {"times", f.times < 0 ? Json(nullptr) : Json(f.times)},
+                            {"shown", kind ? kind->shown : "other"},
+                            {"place", AddressText(f)}});
     }
     // Formatted tracks by sectors per track.
     std::map<std::size_t, unsigned> bySectors;
@@ -200,6 +265,43 @@ private:
           ++formatted;
           lastCylinder = c;
         }
+    Json fileSystem = nullptr;
+    ImageStore image;
+    if (MediumBootSector(medium, image))
+      fileSystem = Json{{"heads", image.Heads()},
+                        {"sectors_per_track", image.SectorsPerTrack()},
+                        {"kilobytes", image.DeclaredImageBytes() / 1024}};
+
+    if (args.Has("--json")) {
+      Json document = JsonDocument();
+      document["medium"] = path;
+      document["serial"] = serial;
+      document["write_protected"] = medium.writeProtected;
+      document["in_drive"] = !medium.ejected;
+      document["disk_change_pending"] = medium.changeLine;
+      for (Json& f : faults) f.erase("shown"), f.erase("place");
+      document["faults"] = faults;
+      document["formatted_tracks"] = formatted;
+      document["last_formatted_cylinder"] = formatted ? Json(lastCylinder) : Json(nullptr);
+      document["tracks_by_sectors"] = Json::object();
+      for (const auto& [sectors, count] : bySectors) document["tracks_by_sectors"][std::to_string(sectors)] = count;
+      document["file_system"] = fileSystem;
+      PrintJson(ctx.out, document);
+      return kExitOk;
+    }
+    ctx.out << "medium:         " << path << "\n"
+            << "serial:         " << serial << "\n"
+            << "write-protected: " << (medium.writeProtected ? "yes" : "no") << "\n";
+    if (medium.ejected) ctx.out << "in the drive:   no (taken out: sim insert puts it back)\n";
+    if (medium.changeLine) ctx.out << "disk change:    reported at the next access\n";
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+      const int times = medium.faults[i].times;
+      ctx.out << "fault:          " << faults[i]["shown"].get<std::string>() << " at "
+              << faults[i]["place"].get<std::string>() << ", "
+              << (times < 0 ? std::string("every time")
+                            : std::to_string(times) + (times == 1 ? " more time" : " more times"))
+              << "\n";
+    }
     if (formatted == 0) {
       ctx.out << "tracks:         none formatted\n";
       return kExitOk;
@@ -207,18 +309,10 @@ private:
     ctx.out << "tracks:         " << formatted << " formatted, up to cylinder " << lastCylinder;
     for (const auto& [sectors, count] : bySectors) ctx.out << "; " << count << " of " << sectors << " sectors";
     ctx.out << "\n";
-    const SimulatedMedium::Track& first = medium.track({0, 0});
-    const int boot = first.Find(1);
-    if (boot >= 0) {
-      ImageStore image;
-      image.WriteBytes(0, boot::kSectorBytes, first.data.data() + boot * boot::kSectorBytes);
-      if (image.ParseBootSector()) {
-        ctx.out << "file system:    " << image.Heads() << " heads, " << image.SectorsPerTrack()
-                << " sectors per track, " << image.DeclaredImageBytes() / 1024 << " KB\n";
-        return kExitOk;
-      }
-    }
-    ctx.out << "file system:    none readable\n";
+    if (fileSystem.is_null()) ctx.out << "file system:    none readable\n";
+    else
+      ctx.out << "file system:    " << fileSystem["heads"] << " heads, " << fileSystem["sectors_per_track"]
+              << " sectors per track, " << fileSystem["kilobytes"] << " KB\n";
     return kExitOk;
   }
 };

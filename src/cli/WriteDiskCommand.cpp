@@ -4,9 +4,12 @@
 #include "CommandList.h"
 #include "DiskAccess.h"
 #include "ImageAccess.h"
+#include "JsonOutput.h"
 
 #include "floppy/DiskCommands.h"
 #include "image/ImageStore.h"
+#include "shell/TextIds.h"
+#include "shell/Texts.h"
 
 namespace kvx::cli {
 
@@ -34,8 +37,9 @@ public:
             .description = "Writes an image file onto the floppy in the drive. An image with damaged sectors "
                            "is written only with --force (or an answer on a terminal).",
             .options = {{"Options",
-                         {{.name = "--format",
-                           .help = "format every track before writing it (an unreadable disk is formatted anyway)"},
+                         {{.name = "--reformat",
+                           .help = "format every track before writing it (an unreadable disk is formatted anyway)",
+                           .aliases = {"--format"}},
                           {.name = "--no-verify",
                            .help = "do not verify what was written (the used tracks of cylinders 0 and 1 are "
                                    "still verified)"},
@@ -60,7 +64,8 @@ public:
     if (args.Has("--no-disk-check")) s.checkDiskBeforeWrite = false;
     CommandImage held(image, file);
     CurrentImage current = held.Current();
-    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--format"), current, {}))
+    ctx.ui.operationBytes = image.imageSize;
+    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--reformat"), current, {}))
       return ctx.Fail("the disk was not written");
     return kExitOk;
   }
@@ -74,12 +79,14 @@ public:
             .synopsis = {"FILE A:|B:"},
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
                           {.name = "A:|B:", .kind = options::ValueKind::kDrive}},
-            .description = "Compares an image file with the floppy in the drive. Exit status 0 when the disk "
-                           "holds the image, 1 otherwise.",
+            .description = "Compares an image file with the floppy in the drive; every track that differs is "
+                           "named. Exit status, as cmp has it: 0 when the disk holds the image, 1 when it differs, "
+                           "2 on trouble (the image or the disk could not be read).",
             .options = {{"Options",
                          {{.name = "--all-tracks",
                            .help = "compare every track (default: the IgnoreRead setting decides whether tracks "
-                                   "without data are skipped)"}}},
+                                   "without data are skipped)"},
+                          JsonOption()}},
                         DriveOptions()}};
   }
   int Run(Context& ctx, const Arguments& args) override {
@@ -88,15 +95,38 @@ public:
     int code = kExitOk;
     if (!FileAndDrive(ctx, args, Usage(), file, drive, code)) return code;
     ImageStore image(&ctx.ui);
-    if (!LoadImage(ctx, file, image)) return kExitFailed;
+    if (!LoadImage(ctx, file, image)) return kExitTrouble;
     Drives drives;
-    if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
+    if (!SetUpDrives(ctx, args, drives)) return kExitTrouble;
     if (args.Has("--all-tracks")) drives.settings.ignoreRead = false;
     CommandImage held(image, file);
     CurrentImage current = held.Current();
-    if (!CompareDiskCommand(ctx.ui, *drives.system, drive, current))
-      return ctx.Fail("the disk does not hold the image " + file);
-    return kExitOk;
+    ctx.ui.operationBytes = image.imageSize;
+    const bool identical = CompareDiskCommand(ctx.ui, *drives.system, drive, current);
+    const auto& differences = ctx.ui.differences;
+    // A disk of another format does not hold the image either.
+    const bool formatsDiffer = !identical && ctx.ui.lastError == LoadText(kTxtFormatsDoNotMatch);
+    const bool trouble = !identical && ((differences.empty() && !formatsDiffer) || ctx.ui.diskErrors > 0 ||
+                                        CliUserInterface::Interrupted());
+    if (args.Has("--json")) {
+      Json document = JsonDocument();
+      document["image"] = file;
+      document["drive"] = std::string(1, static_cast<char>('A' + drive)) + ":";
+      document["result"] = identical ? "identical" : trouble ? "trouble" : "different";
+      document["differences"] = Json::array();
+      for (const auto& [cylinder, head] : differences)
+        document["differences"].push_back(Json{{"cylinder", cylinder}, {"head", head}});
+      document["formats_differ"] = formatsDiffer;
+      document["disk_errors"] = ctx.ui.diskErrors;
+      PrintJson(ctx.out, document);
+    }
+    if (identical) return kExitOk;
+    if (trouble) {
+      ctx.Fail("the disk could not be compared with " + file);
+      return kExitTrouble;
+    }
+    ctx.Fail("the disk does not hold the image " + file);
+    return kExitDifferent;
   }
 };
 

@@ -175,6 +175,13 @@ TEST_F(BatchCli, WrongArgumentsGiveExitTwo) {
       from + " --to-dir x --overwrite maybe",
       from + " extra" + to,
       " --from-images" + to,
+      " --from-drive C:" + to,
+      " --from-drive A: --count 0" + to,
+      " --from-drive A: --count 2 --from-floppies 2" + to,
+      " --from-drive A: --drive B:" + to,
+      from + " --count 2" + to,
+      from + to + " --reformat",
+      from + " --to-drive A: --to-dir x --drive B:",
   };
   for (const std::string& args : cases) {
     const CommandResult r = Cli("batch" + args);

@@ -49,8 +49,8 @@ Listing ParseLs(const std::string& text) {
   Listing out;
   std::istringstream in(text);
   std::string line, dir;
-  // A long name, when there is one, follows the date.
-  const std::regex entry(R"(^(\S+)\s+(<DIR>|\d+)\s+(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):\d\d(  .*)?$)");
+  // The attributes follow the date, then the long name when there is one.
+  const std::regex entry(R"(^(\S+)\s+(<DIR>|\d+)\s+(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):\d\d  [R-][H-][S-][A-](  .*)?$)");
   std::smatch m;
   while (std::getline(in, line)) {
     if (line.rfind(" Directory of ", 0) == 0) {

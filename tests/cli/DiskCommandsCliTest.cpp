@@ -1,4 +1,5 @@
 #include "CliSupport.h"
+#include "TerminalRun.h"
 
 #include <gtest/gtest.h>
 
@@ -13,84 +14,6 @@
 
 namespace kvx::test {
 namespace {
-
-// The tool run on a terminal (a pseudo-terminal for all its input and
-// output), so that its questions can be answered as a person does.
-class TerminalRun {
-public:
-  explicit TerminalRun(const std::string& commandLine) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    const std::string slave = ptsname(master_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      setsid();
-      const int fd = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
-      if (fd < 0) _exit(127);
-      dup2(fd, 0), dup2(fd, 1), dup2(fd, 2);
-      execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~TerminalRun() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
-  TerminalRun(const TerminalRun&) = delete;
-  TerminalRun& operator=(const TerminalRun&) = delete;
-
-  // Reads what the tool shows until `text` appears after what was seen
-  // before; false when the tool ended or took too long.
-  bool WaitFor(const std::string& text) {
-    const std::size_t from = seen_;
-    for (;;) {
-      const std::size_t at = output.find(text, from);
-      if (at != std::string::npos) {
-        seen_ = at + text.size();
-        return true;
-      }
-      if (!ReadSome()) return false;
-    }
-  }
-  void Type(const std::string& line) {
-    const std::string typed = line + "\n";
-    EXPECT_EQ(write(master_, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  }
-  // Reads to the end; the exit status.
-  int Finish() {
-    while (ReadSome()) {
-    }
-    int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  // How often `text` appeared.
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (std::size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1)) ++n;
-    return n;
-  }
-
-  std::string output;
-
-private:
-  bool ReadSome() {
-    pollfd p{master_, POLLIN, 0};
-    if (master_ < 0 || poll(&p, 1, 30000) <= 0) return false;
-    char buffer[4096];
-    const ssize_t n = read(master_, buffer, sizeof buffer);
-    if (n <= 0) return false;  // EIO once the tool has closed the terminal
-    output.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-  int master_ = -1;
-  pid_t pid_ = -1;
-  std::size_t seen_ = 0;
-};
 
 class DiskCli : public testing::Test {
 protected:
@@ -348,6 +271,63 @@ TEST_F(DiskCli, DrivesShowsWhatStandsBehindEachLetter) {
   EXPECT_NE(r.err.find("there is no device"), std::string::npos) << r.err;
 }
 
+// Source before destination, drives named A: and B: everywhere, and the
+// earlier spellings still taken.
+TEST_F(DiskCli, DrivesAreNamedAlikeAndTheSourceComesFirst) {
+  ASSERT_EQ(Run("new " + Q("disk.ima") + " -f 720K").exitCode, 0);
+  ASSERT_EQ(Run("sim new " + Q("m.kvf") + " -f 1.44M").exitCode, 0);
+  CommandResult r = Run("write-disk " + Q("disk.ima") + " A: --reformat --yes" + SimA("m.kvf"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  for (const std::string& read : {"read-disk A: " + Q("back.ima"), "read-disk a " + Q("back.ima"),
+                                  "read-disk A: -o " + Q("back.ima"), "read-disk A: --output=" + Q("back.ima")}) {
+    std::filesystem::remove(dir / "back.ima");
+    r = Run(read + SimA("m.kvf"));
+    EXPECT_EQ(r.exitCode, 0) << read << "\n" << r.err;
+    EXPECT_EQ(ReadFileBytes(dir / "back.ima"), ReadFileBytes(dir / "disk.ima")) << read;
+  }
+
+  // The batch names its floppy source and destination the same way.
+  std::filesystem::create_directory(dir / "set");
+  r = Run("batch --from-drive A: --count 2 --to-images " + Q("set/R") + " --yes" + SimA("m.kvf"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir / "set/R2.IMA"), ReadFileBytes(dir / "disk.ima"));
+  ASSERT_EQ(Run("new " + Q("other.ima") + " -f 720K").exitCode, 0);
+  ASSERT_EQ(Run("label " + Q("other.ima") + " OTHER").exitCode, 0);
+  r = Run("batch --from-images " + Q("other.ima") + " --to-drive a: --reformat --yes" + SimA("m.kvf"));
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(Run("read-disk A: " + Q("third.ima") + SimA("m.kvf")).exitCode, 0);
+  EXPECT_EQ(ReadFileBytes(dir / "third.ima"), ReadFileBytes(dir / "other.ima"));
+
+  // write-disk --format and batch --format-disks were the switch now named --reformat.
+  r = Run("write-disk " + Q("disk.ima") + " A: --format --yes" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  r = Run("batch --from-images " + Q("other.ima") + " --to-floppies --format-disks --yes" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Run("compare " + Q("other.ima") + " A:" + SimA("m.kvf")).exitCode, 0);
+}
+
+// A setting given for one command: it lifts the refusal that names it, and
+// the settings file stays as it was.
+TEST_F(DiskCli, ASettingGivenForOneCommandLiftsTheRefusalThatNamesIt) {
+  Settings("Verify=1\nOnlyStdFmt=TRUE\n");
+  const std::vector<std::uint8_t> before = ReadFileBytes(dir / "k.ini");
+  ASSERT_EQ(Run("new " + Q("big.ima") + " --format 1.72M").exitCode, 0);
+  ASSERT_EQ(Run("sim new " + Q("m.kvf") + " --blank").exitCode, 0);
+  CommandResult r = Run("write-disk " + Q("big.ima") + " A: --reformat" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("The current image format differs from the standard format for this disk drive (the setting "
+                       "OnlyStdFmt refuses it; --set OnlyStdFmt=false allows it)\n"),
+            std::string::npos)
+      << r.err;
+  r = Run("write-disk " + Q("big.ima") + " A: --reformat --set OnlyStdFmt=false --set verify=off" + SimA("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  // DriveA given as a setting binds the drive as --drive-a does.
+  r = Run("read-disk A: " + Q("back.ima") + " --set DriveA=sim:" + Q("m.kvf"));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadFileBytes(dir / "back.ima"), ReadFileBytes(dir / "big.ima"));
+  EXPECT_EQ(ReadFileBytes(dir / "k.ini"), before);
+}
+
 TEST_F(DiskCli, WrongArgumentsAreUsageErrors) {
   const char* wrong[] = {"read-disk",          "read-disk C: -o x.ima", "read-disk A:",  "read-disk A: -o x --truncate --full",
                          "write-disk x.ima",   "write-disk x.ima Q:",   "compare A:",    "sim",
@@ -355,7 +335,8 @@ TEST_F(DiskCli, WrongArgumentsAreUsageErrors) {
                          "sim new m.kvf --blank --type 720K", "drives extra", "sim fault m.kvf crc",
                          "sim fault m.kvf dust 1/0", "sim fault m.kvf crc 1", "sim fault m.kvf crc 1/0/2/3",
                          "sim fault m.kvf crc 1/x", "sim fault m.kvf crc 300/0", "sim fault m.kvf crc 1/0 --times 0",
-                         "sim eject m.kvf --times 2", "sim change", "sim protect m.kvf on --blank"};
+                         "sim eject m.kvf --times 2", "sim change", "sim protect m.kvf on --blank",
+                         "read-disk A: x.ima y.ima", "read-disk x.ima A:", "sim new m.kvf -f 3M"};
   for (const char* args : wrong) {
     CommandResult r = Run(args);
     EXPECT_EQ(r.exitCode, 2) << args << "\n" << r.err;

@@ -66,6 +66,15 @@ TEST(Arguments, ParsesByTheTable) {
   }
 }
 
+TEST(Arguments, KeepsEveryValueOfAnOptionGivenAgain) {
+  cli::Arguments parsed;
+  std::string error;
+  ASSERT_TRUE(parsed.Parse({"--set", "A=1", "x", "--set=B=2"}, {{.name = "--set", .value = "KEY=VALUE"}}, error));
+  EXPECT_EQ(parsed.Values("--set"), (std::vector<std::string>{"A=1", "B=2"}));
+  EXPECT_EQ(parsed.Value("--set"), "B=2");
+  EXPECT_TRUE(parsed.Values("--other").empty());
+}
+
 TEST(Arguments, SaysWhatIsWrongInOneLine) {
   const std::vector<OptionSpec> specs = {{.name = "--output", .shortName = 'o', .value = "OUT"},
                                          {.name = "--recursive", .shortName = 'R'}};
@@ -130,7 +139,13 @@ TEST(OptionTable, UsageErrorSaysWhatIsWrongAndWhereHelpIs) {
   } cases[] = {
       {"ls", "ls needs FILE and at most one directory", "kavornix-cli help ls"},
       {"ls a.ima --bogus", "unknown option --bogus", "kavornix-cli help ls"},
-      {"ls a.ima -Rq", "unknown option -q in -Rq", "kavornix-cli help ls"},
+      {"ls a.ima -Rz", "unknown option -z in -Rz", "kavornix-cli help ls"},
+      {"ls a.ima --set OnlyStdFmat=false", "there is no setting OnlyStdFmat", "kavornix-cli help ls"},
+      {"ls a.ima --set Verify=maybe", "the setting Verify takes true or false", "kavornix-cli help ls"},
+      {"ls a.ima --set verify", "the setting Verify takes true or false", "kavornix-cli help ls"},
+      {"ls a.ima --set SortDir=x", "the setting SortDir takes a number", "kavornix-cli help ls"},
+      {"ls a.ima --set CodePage=1252", "code pages 437 and 850 are known", "kavornix-cli help ls"},
+      {"read-disk A: a.ima -o b.ima", "give FILE or -o FILE, not both", "kavornix-cli help read-disk"},
       {"new x.ima --format", "option --format needs a value (FORMAT)", "kavornix-cli help new"},
       {"convert a.ima", "convert needs --format", "kavornix-cli help convert"},
       {"ls a.ima --code-page 1252", "code pages 437 and 850 are known", "kavornix-cli help ls"},
@@ -236,7 +251,7 @@ TEST(OptionTable, BashCompletion) {
       {"kavornix-cli ls -R --sort ", "date name size type"},
       {"kavornix-cli extract x.ima --overwrite ", "ask no yes"},
       {"kavornix-cli write-disk --format x.ima ", "A: B:"},
-      {"kavornix-cli sim ", "change eject fault info insert new protect"},
+      {"kavornix-cli sim ", "change eject export fault import info insert new protect"},
       {"kavornix-cli batch --to-drive ", "A: B:"},
       {"kavornix-cli info --code-page ", "437 850"},
       {"kavornix-cli info x.ima ", ""},

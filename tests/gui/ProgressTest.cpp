@@ -62,7 +62,7 @@ private slots:
       QVERIFY(!dialog->findChild<QPushButton*>("2"));
       box.SetFileText("/HOME/USER/IMAGES/COLLECTION/GAMES/DISK01.IMA");
       QCOMPARE(dialog->LineText(313).size(), 29);
-      QVERIFY(dialog->LineText(313).endsWith("games/disk01.ima"));
+      QVERIFY(dialog->LineText(313).endsWith("GAMES/DISK01.IMA"));
       QVERIFY(box.Report(42, true));
       QCOMPARE(dialog->gauge()->value(), 42u);
       QVERIFY(!box.Report(42, true));

@@ -37,10 +37,10 @@ std::unique_ptr<BatchSource> MakeSource(UserInterface& ui, const BatchSetup& set
 }  // namespace
 
 bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
-                  const std::vector<BatchDestination*>& destinations, const std::function<void()>& imageCleared) {
+                  const std::vector<BatchDestination*>& destinations, const BatchHooks& hooks) {
   auto clear = [&] {
     image.Clear();
-    if (imageCleared) imageCleared();
+    if (hooks.imageCleared) hooks.imageCleared();
   };
   clear();
   CancelFlag cancel(ui);
@@ -51,8 +51,10 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
   const bool began = !active.empty();
 
   bool result = true;
-  while (!active.empty() && !cancel.IsSet()) {
+  for (unsigned number = 1; !active.empty() && !cancel.IsSet(); ++number) {
+    if (hooks.imageStarting) hooks.imageStarting(number);
     if (!source.Next(image)) break;
+    if (hooks.imageTaken) hooks.imageTaken(number, image);
     for (auto it = active.begin(); it != active.end();) {
       if ((*it)->Put(image)) {
         ++it;
@@ -95,7 +97,7 @@ bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, cons
   }
   std::vector<BatchDestination*> destinations;
   for (const auto& d : owned) destinations.push_back(d.get());
-  return RunBatchWith(ui, image, *source, destinations, hooks.imageCleared);
+  return RunBatchWith(ui, image, *source, destinations, hooks);
 }
 
 }  // namespace kvx

@@ -29,6 +29,10 @@ struct BatchHooks {
   // How an image file of an image-set source is loaded into the image;
   // empty: LoadImageFile with refreshView.
   std::function<Status(const std::string& path, FatVolume& image)> loadImage;
+  // Before the source is asked for image `number` (from 1).
+  std::function<void(unsigned number)> imageStarting;
+  // Image `number` came from the source; the destinations get it next.
+  std::function<void(unsigned number, FatVolume& image)> imageTaken;
 };
 
 // The run loop over given objects: begin, one image at a time to every
@@ -36,8 +40,9 @@ struct BatchHooks {
 // ("Batch stopped : No target" when none is left), end, and the EndBatch
 // notification. True when at least one destination began, every Put
 // succeeded, every End too, and nothing was left out on the way.
+// Of the hooks it calls imageCleared, imageStarting and imageTaken.
 bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
-                  const std::vector<BatchDestination*>& destinations, const std::function<void()>& imageCleared = {});
+                  const std::vector<BatchDestination*>& destinations, const BatchHooks& hooks = {});
 
 // Builds the source and the active destinations from the setup (destinations
 // in the order image files, extraction, floppies) and runs them.

@@ -6,6 +6,7 @@
 #include "floppy/FormatFitness.h"
 #include "image/BootSectorLayout.h"
 #include "image/FatVolume.h"
+#include "shell/Settings.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
@@ -35,9 +36,17 @@ bool WriteDisk(UserInterface& ui, DriveSystem& system, const WriteDiskRequest& r
   }
   CancelFlag cancel(ui);
   const std::uint16_t fit = ClassifyImageFormat(system, drive, imageBlock);
-  if (!(fit == kFitStandard || (fit == kFitNonStandard && !system.settings.onlyStdFmt))) {
-    ui.Message(LoadText(fit == kFitNonStandard ? kTxtFormatDiffersFromStandard : kTxtFormatNotSupportedByDrive), "",
-               Buttons::Ok, Icon::None);
+  if (fit == kFitNonStandard && system.settings.onlyStdFmt) {
+    SettingRefusal refusal;
+    refusal.text = LoadText(kTxtFormatDiffersFromStandard);
+    refusal.icon = Icon::None;
+    refusal.setting = SwitchKey(&Settings::onlyStdFmt);
+    refusal.lifting = "false";
+    ui.ReportRefusal(refusal);
+    return false;
+  }
+  if (fit != kFitStandard && fit != kFitNonStandard) {
+    ui.Message(LoadText(kTxtFormatNotSupportedByDrive), "", Buttons::Ok, Icon::None);
     return false;
   }
   context.Open(drive);

@@ -22,7 +22,9 @@ inline constexpr std::size_t kHiddenSectors = 0x1C;    // 32-bit
 inline constexpr std::size_t kTotalSectors32 = 0x20;   // 32-bit
 inline constexpr std::size_t kDriveNumber = 0x24;
 inline constexpr std::size_t kReserved = 0x25;
-inline constexpr std::size_t kExtendedSignature = 0x26;  // 0x29
+inline constexpr std::size_t kExtendedSignature = 0x26;
+// The value there when a serial number and a label follow.
+inline constexpr std::uint8_t kExtendedSignatureValue = 0x29;
 inline constexpr std::size_t kSerialNumber = 0x27;     // 32-bit
 inline constexpr std::size_t kVolumeLabel = 0x2B;      // 11 bytes
 inline constexpr std::size_t kFileSystemType = 0x36;   // 8 bytes

@@ -131,19 +131,23 @@ int FatVolume::AddDirEntries(const std::vector<RawEntry32>& run, std::uint32_t* 
   return grow == 0 ? kFreeSlot : kRoomAfterGrowing;
 }
 
-Status FatVolume::DeleteDirEntry(const DirNode& node) {
+Status FatVolume::EntryOf(const DirNode& node, RawDirectory& dir, std::uint8_t*& e) {
   if (!EnsureTree()) return Status::Fail(Cause::NoImage);
-  RawDirectory dir;
   const std::string name = DisplayName(node.name.data(), node.ext.data());
-  auto damaged = [&] {
-    if (ui_) ui_->Message("***********************NOTFOUND", "", Buttons::Ok, Icon::None);
-    return Status::Fail(Cause::ImageDamaged, name, FormatTextId(kTxtEntryNotWhereTreeSays, {name}));
-  };
-  if (!ReadCurrentDirectory(dir) || node.slot >= dir.capacity) return damaged();
-  std::uint8_t* e = dir.bytes.data() + node.slot * entry::kSize;
-  if (e[entry::kName] == entry::kDeleted || (e[entry::kAttr] & attr::kVolumeLabel) ||
-      !Matches(e, node.name.data(), node.ext.data()))
-    return damaged();
+  if (ReadCurrentDirectory(dir) && node.slot < dir.capacity) {
+    e = dir.bytes.data() + node.slot * entry::kSize;
+    if (e[entry::kName] != entry::kDeleted && !(e[entry::kAttr] & attr::kVolumeLabel) &&
+        Matches(e, node.name.data(), node.ext.data()))
+      return Status();
+  }
+  if (ui_) ui_->Message("***********************NOTFOUND", "", Buttons::Ok, Icon::None);
+  return Status::Fail(Cause::ImageDamaged, name, FormatTextId(kTxtEntryNotWhereTreeSays, {name}));
+}
+
+Status FatVolume::DeleteDirEntry(const DirNode& node) {
+  RawDirectory dir;
+  std::uint8_t* e = nullptr;
+  if (Status found = EntryOf(node, dir, e); !found) return found;
   // Long-name entries stand just before their short entry, carrying its checksum.
   const std::uint8_t sum = ShortNameChecksum(e + entry::kName);
   e[entry::kName] = entry::kDeleted;
@@ -152,7 +156,21 @@ Status FatVolume::DeleteDirEntry(const DirNode& node) {
     if (l[entry::kAttr] != attr::kLongName || l[0] == entry::kDeleted || l[lfn::kChecksum] != sum) break;
     l[0] = entry::kDeleted;
   }
-  return WriteCurrentDirectory(dir) ? Status() : Status::Fail(Cause::ImageFull, name);
+  return WriteCurrentDirectory(dir) ? Status()
+                                    : Status::Fail(Cause::ImageFull, DisplayName(node.name.data(), node.ext.data()));
+}
+
+Status FatVolume::SetAttributes(std::uint16_t index, std::uint8_t attributes) {
+  if (!EnsureTree() || index >= currentNodeCount()) return Status::Fail(Cause::NoImage);
+  DirNode& node = (*currentNodes)[index];
+  RawDirectory dir;
+  std::uint8_t* e = nullptr;
+  if (Status found = EntryOf(node, dir, e); !found) return found;
+  constexpr std::uint8_t kChangeable = attr::kReadOnly | attr::kHidden | attr::kSystem | attr::kArchive;
+  e[entry::kAttr] = static_cast<std::uint8_t>((e[entry::kAttr] & ~kChangeable) | (attributes & kChangeable));
+  if (!WriteCurrentDirectory(dir)) return Status::Fail(Cause::ImageFull, DisplayName(node.name.data(), node.ext.data()));
+  node.attr = e[entry::kAttr];
+  return Status();
 }
 
 bool FatVolume::HasRoomFor(std::uint32_t size, std::uint32_t entries) {

@@ -158,6 +158,9 @@ public:
   // long-name entries that belong to it. Fails, changing nothing, when the
   // entry is not where the tree says.
   Status DeleteDirEntry(const DirNode& node);
+  // Sets read-only, hidden, system and archive of node `index` of the
+  // current directory as `attributes` has them (its other bits are kept).
+  Status SetAttributes(std::uint16_t index, std::uint8_t attributes);
   // Whether a new file of `size` bytes and its `entries` entries fit.
   bool HasRoomFor(std::uint32_t size, std::uint32_t entries = 1);
   // Keep the tree in step after AddDirEntry / DeleteDirEntry.
@@ -222,6 +225,8 @@ private:
   bool ReadCurrentDirectory(RawDirectory& dir);
   bool PlanRun(const RawDirectory& dir, std::uint32_t entries, std::uint32_t& slot, std::uint32_t& grow);
   bool WriteCurrentDirectory(const RawDirectory& dir);
+  // The entry of a node in its read directory; fails when it is not where the tree says.
+  Status EntryOf(const DirNode& node, RawDirectory& dir, std::uint8_t*& e);
   void AdvanceFreeHint();
   struct TreeBuild;
   Status BuildNodes(TreeBuild& build, const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,

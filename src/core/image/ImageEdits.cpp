@@ -189,7 +189,7 @@ Status SetVolumeLabel(FatVolume& image, const std::optional<std::string>& label)
   // The boot sector's copy of the label follows, as checkers expect.
   std::uint8_t head[boot::kHeadBytes];
   image.ReadBytes(0, boot::kHeadBytes, head);
-  const bool extended = head[boot::kExtendedSignature] == 0x29;
+  const bool extended = head[boot::kExtendedSignature] == boot::kExtendedSignatureValue;
   auto writeBootLabel = [&](const std::uint8_t* eleven) {
     return !extended || image.WriteBytes(boot::kVolumeLabel, 11, eleven);
   };

@@ -23,7 +23,7 @@ bool BuildBootSector(std::size_t row, std::uint8_t* sector) {
   std::minstd_rand random(static_cast<std::uint32_t>(
       std::chrono::system_clock::now().time_since_epoch().count()));
   std::uniform_int_distribution<std::uint16_t> draw(0, 0x7FFF);
-  sector[kExtendedSignature] = 0x29;
+  sector[kExtendedSignature] = kExtendedSignatureValue;
   const std::uint16_t r1 = draw(random);
   const std::uint16_t r2 = draw(random);
   Put16(sector, kSerialNumber, r2);

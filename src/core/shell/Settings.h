@@ -134,6 +134,13 @@ inline constexpr std::array<SwitchEntry, 23> kSwitches = {{
     {"AutoRetry", &Settings::autoRetry, false},
 }};
 
+// The settings file's key of a switch: SwitchKey(&Settings::verify) is "Verify".
+constexpr const char* SwitchKey(bool Settings::*member) {
+  for (const SwitchEntry& entry : kSwitches)
+    if (entry.member == member) return entry.key;
+  return "";
+}
+
 using LanguageChoice = std::function<void(const std::string& setting)>;
 using ExtensionRegistration = std::function<void(const std::string& extension)>;
 

@@ -215,6 +215,11 @@ inline constexpr int kTxtTooManyClusters = 1342;  // "it declares more clusters 
 inline constexpr int kTxtSectorsNot512 = 1343;  // "its sectors are not 512 bytes long"
 inline constexpr int kTxtGoOnWithOthers = 1344;  // "Go on with the other files?"
 
+// Settings given for one run.
+inline constexpr int kTxtNoSuchSetting = 1230;  // "there is no setting %s"
+inline constexpr int kTxtSettingTakesSwitch = 1231;  // "the setting %s takes true or false"
+inline constexpr int kTxtSettingTakesNumber = 1232;  // "the setting %s takes a number"
+
 // Floppy errors.
 inline constexpr int kTxtInternalError1 = 2010;  // "Internal error 1\n"
 inline constexpr int kTxtAddressMarkNotFound = 2011;  // "Address mark not found"

@@ -42,7 +42,7 @@ bool ProgressBox::Report(std::uint32_t value, bool force) {
 }
 
 void ProgressBox::SetFileText(const std::string& path) {
-  if (view_) view_->ShowFileText(ToLowerAscii(ShortenPath(path, kFileTextWidth)));
+  if (view_) view_->ShowFileText(ShortenPath(path, kFileTextWidth));
 }
 
 void ProgressBox::SetLine(ProgressLine line, const std::string& text) {

@@ -29,7 +29,7 @@ public:
   // Shows value unless it equals the last one shown, or (not forced) less
   // than 100 ms passed since the last update. True when shown.
   bool Report(std::uint32_t value, bool force);
-  // Shows a host path, shortened to 29 characters and in lower case.
+  // Shows a host path as given, shortened to 29 characters.
   void SetFileText(const std::string& path);
   void SetLine(ProgressLine line, const std::string& text);
 

@@ -84,6 +84,13 @@ struct FailureNotice : Question {
   std::string file;
 };
 
+// A refusal that a setting lifts, such as a format that is not the drive's
+// standard one while OnlyStdFmt is on.
+struct SettingRefusal : Question {
+  std::string setting;  // its key in the settings file
+  std::string lifting;  // the value that lifts the refusal
+};
+
 class CancelFlag;
 
 class UserInterface {
@@ -110,6 +117,9 @@ public:
   virtual Answer AskWriteOverDisk(const FloppyQuestion& q) { return Message(q.text, q.caption, Buttons::YesNo, q.icon); }
   virtual Answer AskDiskError(const DiskErrorQuestion& q) { return Message(q.text, q.caption, q.buttons, q.icon); }
   virtual Answer ReportFailure(const FailureNotice& f) { return Message(f.text, f.caption, Buttons::OkCancel, f.icon); }
+  // The window shows the refusal's text; the command-line tool also names
+  // the setting.
+  virtual void ReportRefusal(const SettingRefusal& r) { Message(r.text, r.caption, Buttons::Ok, r.icon); }
   // A Yes/No confirmation of a whole command (inject or delete so many files).
   virtual Answer Confirm(const std::string& text, const std::string& caption, Icon icon = Icon::None) {
     return Message(text, caption, Buttons::YesNo, icon);

@@ -125,5 +125,28 @@ TEST_F(DirectoryUpdates, DeletingAnUnknownNameIsReported) {
   EXPECT_EQ(ui.messages[0].text, "***********************NOTFOUND");
 }
 
+TEST_F(DirectoryUpdates, SettingAttributesChangesOnlyTheFourAndOnlyThatEntry) {
+  build.AddDirectory(0, "SUB");
+  build.AddFile(0, "A.TXT", "a");
+  build.AddFile(0, "B.TXT", "b");
+  ASSERT_TRUE(image.EnsureTree());
+  const auto a = RawEntry("A.TXT", 0x20), s = RawEntry("SUB", 0x10);
+  const int fileIndex = image.FindNode(a.data(), a.data() + 8), dirIndex = image.FindNode(s.data(), s.data() + 8);
+  ASSERT_GE(fileIndex, 0);
+  ASSERT_GE(dirIndex, 0);
+  const auto before = test::ImageBytes(image, image.rootStart, 3 * 32);
+  // Read-only and hidden on, archive off; the directory and volume bits asked for are ignored.
+  ASSERT_TRUE(image.SetAttributes(static_cast<std::uint16_t>(fileIndex),
+                                  attr::kReadOnly | attr::kHidden | attr::kDirectory | attr::kVolumeLabel));
+  ASSERT_TRUE(image.SetAttributes(static_cast<std::uint16_t>(dirIndex), attr::kSystem));
+  auto after = test::ImageBytes(image, image.rootStart, 3 * 32);
+  EXPECT_EQ(after[1 * 32 + 11], attr::kReadOnly | attr::kHidden);
+  EXPECT_EQ(after[0 * 32 + 11], attr::kDirectory | attr::kSystem);
+  EXPECT_EQ((*image.currentNodes)[fileIndex].attr, attr::kReadOnly | attr::kHidden) << "the tree follows";
+  after[1 * 32 + 11] = before[1 * 32 + 11];
+  after[0 * 32 + 11] = before[0 * 32 + 11];
+  EXPECT_EQ(after, before) << "nothing else changed";
+}
+
 }  // namespace
 }  // namespace kvx

@@ -43,7 +43,8 @@ TEST(ProgressBox, ACaptionByNumberIsLoadedForAFrontEndThatShowsProgress) {
   EXPECT_EQ(ui.progress[0].request.kind, ProgressKind::File);
   EXPECT_EQ(ui.progress[0].request.caption, "Saving image file");
   EXPECT_EQ(ui.progress[0].request.colour.green, 128);
-  EXPECT_EQ(ui.progress[0].fileTexts, std::vector<std::string>{"/tmp/disk1.ima"});
+  // Host paths keep their case.
+  EXPECT_EQ(ui.progress[0].fileTexts, std::vector<std::string>{"/tmp/DISK1.IMA"});
   EXPECT_EQ(ui.progress[0].values, std::vector<std::uint32_t>{40});
 }
 
@@ -69,13 +70,13 @@ TEST(ProgressBox, ThrottleSurvivesTheTickCounterWrapping) {
   EXPECT_TRUE(box.Report(2, false));
 }
 
-TEST(ProgressBox, FileTextIsShortenedAndLowerCase) {
+TEST(ProgressBox, FileTextIsShortenedAndShownAsGiven) {
   test::ScriptedUserInterface ui;
   ProgressBox box(ui, {ProgressKind::File, "", {}, "/Home/User/Images/Archive/DISK0001.IMA"});
   ASSERT_EQ(ui.progress[0].fileTexts.size(), 1u);
   const std::string shown = ui.progress[0].fileTexts[0];
   EXPECT_EQ(shown.size(), 29u);
-  EXPECT_EQ(shown, "/...ages/archive/disk0001.ima");
+  EXPECT_EQ(shown, "/...ages/Archive/DISK0001.IMA") << "host paths keep their case";
 }
 
 }  // namespace

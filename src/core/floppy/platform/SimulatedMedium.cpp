@@ -64,17 +64,21 @@ void SimulatedMedium::FormatTrack(TrackAddress t, const std::vector<std::uint8_t
 
 bool SimulatedMedium::FormatAs(std::size_t row) {
   const FormatRow& r = FormatTable.at(row);
-  if (r.cylinders > cylinders_ || r.sectorsPerTrack > kMaxTrackSectors) return false;
-  std::vector<std::uint8_t> ids(r.sectorsPerTrack);
-  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint8_t>(i + 1);
-  for (std::uint8_t c = 0; c < r.cylinders; ++c)
-    for (std::uint8_t h = 0; h < r.heads; ++h) FormatTrack({c, h}, ids);
   ImageStore image;
-  if (!CreateEmptyImage(image, row)) return false;
-  const std::uint32_t trackBytes = r.sectorsPerTrack * kSector;
-  for (std::uint8_t c = 0; c < r.cylinders; ++c)
-    for (std::uint8_t h = 0; h < r.heads; ++h)
-      image.ReadBytes((c * r.heads + h) * trackBytes, trackBytes, track({c, h}).data.data());
+  return CreateEmptyImage(image, row) && Hold(image, r.cylinders, r.heads, r.sectorsPerTrack);
+}
+
+bool SimulatedMedium::Hold(FatVolume& image, std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors) {
+  if (cylinders > cylinders_ || heads == 0 || heads > kHeads || sectors == 0 || sectors > kMaxTrackSectors)
+    return false;
+  std::vector<std::uint8_t> ids(sectors);
+  for (std::size_t i = 0; i < ids.size(); ++i) ids[i] = static_cast<std::uint8_t>(i + 1);
+  const std::uint32_t trackBytes = sectors * kSector;
+  for (std::uint8_t c = 0; c < cylinders; ++c)
+    for (std::uint8_t h = 0; h < heads; ++h) {
+      FormatTrack({c, h}, ids);
+      image.ReadBytes((c * heads + h) * trackBytes, trackBytes, track({c, h}).data.data());
+    }
   return true;
 }
 

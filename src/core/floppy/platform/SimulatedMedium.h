@@ -26,6 +26,8 @@
 
 namespace kvx {
 
+class FatVolume;
+
 class SimulatedMedium {
 public:
   static constexpr std::uint8_t kMaxCylinders = 84;
@@ -61,6 +63,10 @@ public:
   // Formats every track of a format row in order 1..n and writes an empty
   // file system on it.
   bool FormatAs(std::size_t row);
+  // Formats the tracks of a geometry in order 1..n and writes the image's
+  // sectors on them (bytes beyond the image read as the image's filler);
+  // false when the geometry does not fit the medium.
+  bool Hold(FatVolume& image, std::uint32_t cylinders, std::uint32_t heads, std::uint32_t sectors);
   // The sectors in the order of an image (cylinder, head, sector 1..n), for
   // tracks formatted 1..n; false if a track of the geometry lacks a sector.
   bool ReadAll(std::uint8_t cylinders, std::uint8_t heads, std::uint8_t sectors,
