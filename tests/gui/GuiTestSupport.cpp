@@ -71,6 +71,11 @@ bool TestUserInterface::OpenWithDesktop(const QString& path) {
   return launchWorks;
 }
 
+Qt::DropAction TestUserInterface::RunDrag(QDrag* drag) {
+  drags.emplace_back(drag);
+  return Qt::CopyAction;
+}
+
 WindowFixture::WindowFixture(const std::string& settingsText, const VirtualDrives& drives) {
   const std::string settings = dir_ / "KAVORNIX.INI";
   std::ofstream file(settings);
@@ -132,6 +137,16 @@ void WriteTreeImage(const std::string& path, const std::vector<std::string>& dir
   if (!label.empty()) SetVolumeLabel(image, label);
   ScriptedUserInterface ui;
   SaveImageFile(ui, path, false, image);
+}
+
+void WriteHostFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string HostText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool SaveAs(WindowFixture& f, const std::string& path) {

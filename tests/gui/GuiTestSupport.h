@@ -7,7 +7,9 @@
 #include "support/TempDir.h"
 
 #include <QDialog>
+#include <QDrag>
 #include <QFont>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
@@ -36,6 +38,7 @@ public:
   int RunModal(QDialog& dialog) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
   bool OpenWithDesktop(const QString& path) override;
+  Qt::DropAction RunDrag(QDrag* drag) override;
 
   std::deque<Answer> answers;  // then Ok / Cancel by the buttons
   std::vector<GuiMessage> messages;
@@ -49,6 +52,8 @@ public:
   std::vector<QStringList> started;  // program then arguments
   std::vector<QString> opened;
   bool launchWorks = true;  // what starting a program or opening a file answers
+  // The drags out of the window, not run: the test asks for their data as a target would.
+  std::vector<QPointer<QDrag>> drags;
 };
 
 // The drives of the window under test, written as DriveA and DriveB into its
@@ -95,6 +100,10 @@ struct TreeFile {
 };
 void WriteTreeImage(const std::string& path, const std::vector<std::string>& directories,
                     const std::vector<TreeFile>& files, const std::string& label = "");
+
+// A host file with this text (its directories made), and the text of one.
+void WriteHostFile(const std::string& path, const std::string& text);
+std::string HostText(const std::string& path);
 
 // Saves the window's image under `path` with Save as.
 bool SaveAs(WindowFixture& f, const std::string& path);

@@ -309,13 +309,13 @@ bool MainWindow::Dispatch(int command) {
     case kCmdLabelBox: ApplyLabel(labelBox_->text()); return true;
     case kCmdPreferences: ShowOptions(); return true;
     case kCmdConfirmation: ShowConfirmation(); return true;
+    case kCmdDragImage: DragImageOut(); return true;
     // Handled by the commands of later work: reading and writing floppies,
     // the format changes, the batch assistant, the sound dialog and dragging
     // the image out.
     case kCmdReadDisk:
     case kCmdSound:
     case kCmdBatch:
-    case kCmdDragImage:
       return true;
     case kCmdWriteDisk:
     case kCmdFormatWrite:

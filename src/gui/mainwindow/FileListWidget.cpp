@@ -62,6 +62,9 @@ FileListWidget::FileListWidget(QWidget* parent) : QListWidget(parent), delegate_
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFrameShape(QFrame::NoFrame);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Files leave by dragging; drops go to the window.
+  setDragDropMode(QAbstractItemView::DragOnly);
+  setDefaultDropAction(Qt::CopyAction);
 }
 
 void FileListWidget::SetListFont(const QFont& font) {
@@ -166,5 +169,7 @@ void FileListWidget::contextMenuEvent(QContextMenuEvent* event) {
   const QPoint at = line.isValid() ? line.bottomLeft() + QPoint(25, 0) : QPoint(0, 0);
   emit menuRequested(row, viewport()->mapToGlobal(at));
 }
+
+void FileListWidget::startDrag(Qt::DropActions) { emit dragRequested(); }
 
 }  // namespace kvx::gui

@@ -91,7 +91,10 @@ void MainWindow::OpenImage() {
   if (path.isEmpty()) return;
   imageDirectory_ = Q(DirectoryPart(S(path)));
   lastOpened_ = path;
+  OpenFile(path, true);
+}
 
+void MainWindow::OpenFile(const QString& path, bool offerAsList) {
   const Status loaded = LoadInto(path);
   modified_ = false;
   savedCount_ = writtenCount_ = 0;
@@ -105,6 +108,7 @@ void MainWindow::OpenImage() {
   RefreshView();
   // A small file would go to the batch assistant as an image list; until it
   // is there every failure is reported.
+  (void)offerAsList;
   ui_.Message(Explain(FormatTextId(kTxtErrorReadingFile, {S(path)}), loaded), "", Buttons::Ok, Icon::Error);
 }
 

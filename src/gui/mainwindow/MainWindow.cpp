@@ -83,6 +83,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
     if (idle_) GoToParent();
   });
   connect(list_, &FileListWidget::menuRequested, this, &MainWindow::ShowListMenu);
+  connect(list_, &FileListWidget::dragRequested, this, &MainWindow::DragFilesOut);
   connect(header_, &HeaderStrip::pressed, this, &MainWindow::OnStripPressed);
   connect(status_, &StatusPanes::pressed, this, &MainWindow::OnStripPressed);
 
@@ -98,6 +99,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(std::min(640, toolbar_->ContentWidth() + 20), 420);
   FitOnScreen(this);
   if (session_.settings.alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  setAcceptDrops(true);
   list_->setFocus();
   UpdateTitle();
   RefreshView();
@@ -166,6 +168,8 @@ void MainWindow::BuildToolbar() {
   labelBox_->setValidator(new LabelValidator(labelBox_));
   toolbar_->AddControl(labelBox_, 135, 5, 5, 23, 0);
   labelBox_->installEventFilter(this);
+  // Files dropped on the label box go to the window.
+  labelBox_->setAcceptDrops(false);
   connect(labelBox_, &QLineEdit::textEdited, this, [this] { Dispatch(kCmdLabelBox); });
 
   connect(toolbar_, &ToolbarControl::commandPosted, this, [this](int command, int) { Dispatch(command); },
@@ -213,6 +217,7 @@ void MainWindow::RefreshView() {
 
 void MainWindow::BuildFileList() {
   const QSignalBlocker block(list_);
+  ++listGeneration_;
   list_->clear();
   entries_.clear();
   if (!image_.fileSystemReady || image_.ListCount() == 0) return;

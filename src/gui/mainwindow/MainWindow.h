@@ -20,6 +20,8 @@
 #include <vector>
 
 class QAction;
+class QDropEvent;
+class QMimeData;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -116,11 +118,26 @@ public:
   // Status-bar help of a command (0: the panes; separator: an empty line).
   void ShowCommandHelp(int command, bool separator);
 
+  // --- drag and drop ------------------------------------------------------
+  // Files dropped on the window: one image file opens, a list file goes to
+  // the batch assistant, anything else is injected into the current directory.
+  void AcceptDrop(const QList<QUrl>& urls);
+  // The selected files dragged out of the list: extracted when the target asks.
+  void DragFilesOut();
+  // The image's file dragged out (command 155), once the pointer leaves the
+  // dead zone: saved first when the target asks for it and it needs saving.
+  void DragImageOut();
+  // Which version of the list is shown (it changes with every rebuild).
+  unsigned listGeneration() const { return listGeneration_; }
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void SetUpDrives();
@@ -143,7 +160,7 @@ private:
   bool ShowExtractDialog();
   void InjectFiles();
   void InjectDirectory();
-  void InjectPaths(const QStringList& paths);
+  void InjectPaths(const QStringList& paths, bool askFirst);
   void CreateDirectory();
   void DeleteFiles();
   void ChangeLabel();
@@ -163,9 +180,18 @@ private:
   void ShowOptions();
   void ShowConfirmation();
 
+  // Drag and drop.
+  bool TakesDrop(const QDropEvent* event) const;
+  void StartDrag(QMimeData* data, bool severalFiles);
+  QList<QUrl> ExtractForDrag(std::vector<ListEntry> entries, unsigned generation);
+  QList<QUrl> SavedImageUrls();
+
   // Image file commands.
   void NewImage();
   void OpenImage();
+  // Loads a chosen file as Open does; a file that is no image is offered
+  // to the batch assistant as a list when `offerAsList`.
+  void OpenFile(const QString& path, bool offerAsList);
   bool SaveImage();
   bool SaveImageAsCommand();
   void CloseImage();
@@ -197,6 +223,7 @@ private:
   bool idle_ = true;
   std::uint32_t iconProgressValue_ = 999;
   QString shownLabel_;
+  unsigned listGeneration_ = 0;
 
   // Remembered between file commands.
   QString lastOpened_, lastSaved_, imageDirectory_, injectDirectory_;

@@ -89,7 +89,7 @@ void MainWindow::InjectFiles() {
   const QStringList paths = AskHostFiles(ui_, TextId(kTxtInject), StartDirectory(injectDirectory_));
   if (paths.isEmpty()) return;
   injectDirectory_ = QFileInfo(paths.first()).absolutePath();
-  InjectPaths(paths);
+  InjectPaths(paths, session_.settings.askInjMenu);
 }
 
 void MainWindow::InjectDirectory() {
@@ -97,13 +97,12 @@ void MainWindow::InjectDirectory() {
   const QString path = AskHostDirectory(ui_, TextId(kTxtInject), StartDirectory(injectDirectory_));
   if (path.isEmpty()) return;
   injectDirectory_ = QFileInfo(path).absolutePath();
-  InjectPaths({path});
+  InjectPaths({path}, session_.settings.askInjMenu);
 }
 
-void MainWindow::InjectPaths(const QStringList& paths) {
-  const Settings& s = session_.settings;
+void MainWindow::InjectPaths(const QStringList& paths, bool askFirst) {
   const std::uint64_t before = image_.writeCount();
-  InjectHostPaths(ui_, image_, HostPaths(paths), s.askInjMenu, s.askWhenInjectReplace);
+  InjectHostPaths(ui_, image_, HostPaths(paths), askFirst, session_.settings.askWhenInjectReplace);
   AfterChange(before);
 }
 

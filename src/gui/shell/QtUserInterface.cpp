@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -130,5 +131,7 @@ bool QtUserInterface::StartProgram(const QString& program, const QStringList& ar
 bool QtUserInterface::OpenWithDesktop(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+Qt::DropAction QtUserInterface::RunDrag(QDrag* drag) { return drag->exec(Qt::CopyAction, Qt::CopyAction); }
 
 }  // namespace kvx::gui

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QDialog;
+class QDrag;
 class QFont;
 class QWidget;
 
@@ -60,6 +61,8 @@ public:
   virtual bool StartProgram(const QString& program, const QStringList& arguments);
   // The desktop's open action for a file.
   virtual bool OpenWithDesktop(const QString& path);
+  // Runs a drag out of the window, offering a copy; the action the target took.
+  virtual Qt::DropAction RunDrag(QDrag* drag);
 
   // The progress dialog the pump serves, if any.
   ProgressDialog* activeProgress = nullptr;
