@@ -14,8 +14,7 @@
 #include "batch/ImageSetSource.h"
 #include "batch/ListFileOffer.h"
 #include "batch/RunBatch.h"
-#include "floppy/ReadDisk.h"
-#include "floppy/WriteDisk.h"
+#include "floppy/DiskCommands.h"
 #include "image/DosDateTime.h"
 #include "image/ImageStore.h"
 #include "image/TreeWalk.h"
@@ -186,14 +185,7 @@ public:
       setup.options.ignoreWrite = fromSettings.ignoreWrite;
       setup.options.verify = fromSettings.verify;
       setup.options.checkDiskBeforeWrite = fromSettings.checkDiskBeforeWrite;
-      disks.readDisk = [&](FatVolume& image, const DiskReadRequest& r) {
-        return ReadDisk(ui, *drives.system, r.drive, static_cast<Tracks>(r.readMode), r.refreshView, image);
-      };
-      disks.writeDisk = [&](FatVolume& image, const DiskWriteRequest& r) {
-        const WriteDiskRequest request{r.drive, r.kind != 0, static_cast<Tracks>(r.writeMode),
-                                       static_cast<Tracks>(r.checkMode), r.checkDiskBeforeWrite, nullptr};
-        return WriteDisk(ui, *drives.system, request, image);
-      };
+      disks = DriveTransfers(ui, *drives.system);
     }
     if (args.Has("--list-only")) return ListOnly(ctx, ui, setup, disks);
     if (setup.source == BatchSourceKind::Images) {
@@ -202,11 +194,11 @@ public:
       view.codePage = ctx.codePage;
       BatchHooks hooks;
       hooks.loadImage = [&view](const std::string& path, FatVolume&) { return view.Open(path); };
-      return RunBatch(ui, view, setup, disks, hooks) ? kExitOk : kExitFailed;
+      return RunBatch(ui, view, setup, disks, hooks).done ? kExitOk : kExitFailed;
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
-    return RunBatch(ui, image, setup, disks) ? kExitOk : kExitFailed;
+    return RunBatch(ui, image, setup, disks).done ? kExitOk : kExitFailed;
   }
 
 private:

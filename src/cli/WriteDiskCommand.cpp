@@ -58,9 +58,7 @@ public:
     if (args.Has("--no-verify")) s.verify = false;
     if (args.Has("--all-tracks")) s.ignoreWrite = false;
     if (args.Has("--no-disk-check")) s.checkDiskBeforeWrite = false;
-    CommandImage held(image, file);
-    CurrentImage current = held.Current();
-    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--format"), current, {}))
+    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--format"), image).done)
       return ctx.Fail("the disk was not written");
     return kExitOk;
   }
@@ -92,9 +90,7 @@ public:
     Drives drives;
     if (!SetUpDrives(ctx, args, drives)) return kExitFailed;
     if (args.Has("--all-tracks")) drives.settings.ignoreRead = false;
-    CommandImage held(image, file);
-    CurrentImage current = held.Current();
-    if (!CompareDiskCommand(ctx.ui, *drives.system, drive, current))
+    if (!CompareDiskCommand(ctx.ui, *drives.system, drive, image).done)
       return ctx.Fail("the disk does not hold the image " + file);
     return kExitOk;
   }

@@ -37,10 +37,10 @@ std::unique_ptr<BatchSource> MakeSource(UserInterface& ui, const BatchSetup& set
 }  // namespace
 
 bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
-                  const std::vector<BatchDestination*>& destinations, const std::function<void()>& imageCleared) {
+                  const std::vector<BatchDestination*>& destinations, const std::function<void()>& refreshView) {
   auto clear = [&] {
     image.Clear();
-    if (imageCleared) imageCleared();
+    if (refreshView) refreshView();
   };
   clear();
   CancelFlag cancel(ui);
@@ -75,11 +75,10 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
   return began && result;
 }
 
-bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks,
-              const BatchHooks& hooks) {
-  if (hooks.askSaveIfModified && !hooks.askSaveIfModified()) return false;
+BatchOutcome RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks,
+                      const BatchHooks& hooks) {
   const std::unique_ptr<BatchSource> source = MakeSource(ui, setup, disks, hooks);
-  if (!source) return false;
+  if (!source) return {};
 
   std::vector<std::unique_ptr<BatchDestination>> owned;
   const BatchOptions& o = setup.options;
@@ -95,7 +94,7 @@ bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, cons
   }
   std::vector<BatchDestination*> destinations;
   for (const auto& d : owned) destinations.push_back(d.get());
-  return RunBatchWith(ui, image, *source, destinations, hooks.imageCleared);
+  return {RunBatchWith(ui, image, *source, destinations, hooks.refreshView), HeldImage::Emptied};
 }
 
 }  // namespace kvx

@@ -81,12 +81,14 @@ void MainWindow::AcceptDrop(const QList<QUrl>& urls) {
       return;
     }
     if (OfferAsListFile(S(first)) && (!held || NamesListFile(first))) {
-      // The batch assistant takes lists once it has its dialog.
-      MessageBoxFormat(ui_, kTxtErrorReadingFile, 0, Buttons::Ok, Icon::Error, S(first));
-      return;
-    }
-    // Nothing to inject into: why the file does not open.
-    if (!held) {
+      const ListOffer offer = RunBatchAssistant(first);
+      if (offer != ListOffer::NoImages) return;
+      if (!held) {
+        MessageBoxFormat(ui_, kTxtErrorReadingFile, 0, Buttons::Ok, Icon::Error, S(first));
+        return;
+      }
+    } else if (!held) {
+      // Nothing to inject into: why the file does not open.
       OpenFile(first, false);
       return;
     }
@@ -106,7 +108,7 @@ void MainWindow::StartDrag(QMimeData* data, bool severalFiles) {
 }
 
 void MainWindow::DragFilesOut() {
-  if (!idle_ || !image_.imagePresent || entries_.empty()) return;
+  if (!idle_ || !image_->imagePresent || entries_.empty()) return;
   SyncSelection();
   // Directories are not dragged.
   const auto files = std::count_if(entries_.begin(), entries_.end(),
@@ -124,14 +126,14 @@ QList<QUrl> MainWindow::ExtractForDrag(std::vector<ListEntry> entries, unsigned 
   const Settings& s = session_.settings;
   if (s.askExtrDrop && !ShowExtractDialog()) return {};
   const std::string target = ExtractionDirectory();
-  if (!ExtractEntries(ui_, image_, entries, target, ExtractMethod::None, s.methExtr, s.overwriteExtract).ran)
+  if (!ExtractEntries(ui_, *image_, entries, target, ExtractMethod::None, s.methExtr, s.overwriteExtract).ran)
     return {};
   // Every selected file that is there now, including one the person chose
   // not to replace; a file that could not be written is left out.
   QList<QUrl> urls;
   for (const ListEntry& e : entries) {
     if (!e.selected || e.isDirectory) continue;
-    const QFileInfo file(Q(JoinPath(target, HostNameForEntry(e.rawName.data(), e.rawExt.data(), image_.codePage))));
+    const QFileInfo file(Q(JoinPath(target, HostNameForEntry(e.rawName.data(), e.rawExt.data(), image_->codePage))));
     if (file.isFile()) urls << QUrl::fromLocalFile(file.absoluteFilePath());
   }
   return urls;
@@ -139,13 +141,13 @@ QList<QUrl> MainWindow::ExtractForDrag(std::vector<ListEntry> entries, unsigned 
 
 void MainWindow::DragImageOut() {
   DragStartWatch::Start(this, QCursor::pos(), [this] {
-    if (!idle_ || !image_.imagePresent) return;
+    if (!idle_ || !image_->imagePresent) return;
     StartDrag(new UrlsOnRequest([this] { return SavedImageUrls(); }), false);
   });
 }
 
 QList<QUrl> MainWindow::SavedImageUrls() {
-  if (!idle_ || !image_.imagePresent) return {};
+  if (!idle_ || !image_->imagePresent) return {};
   if ((modified_ || imageState_ != ImageState::Named) && !SaveImage()) return {};
   return {QUrl::fromLocalFile(imageName_)};
 }

@@ -68,24 +68,14 @@ signals:
   void dragRequested();
 
 protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-  void Invert(int row);
-  int RowAt(QPoint point) const;
-
   FileLineDelegate* delegate_;
   ListMeasures measures_;
-  bool sweeping_ = false;
-  bool swept_ = false;  // the pointer left the line it was pressed on
-  int lastSwept_ = -1;
-  QPoint pressedAt_;
 };
 
 }  // namespace kvx::gui

@@ -1,6 +1,7 @@
 // The File menu's image commands: New, Open, Save, Save as, Close image and
 // the recently used files.
 
+#include "batch/ListFileOffer.h"
 #include "image/NewImage.h"
 #include "imagefile/ImageFile.h"
 #include "mainwindow/Commands.h"
@@ -48,13 +49,13 @@ std::string ReadProblem(const std::string& path) {
 
 Status MainWindow::LoadInto(const QString& path) {
   WaitCursor wait;
-  image_.codePage = session_.settings.codePage;
+  image_->codePage = session_.settings.codePage;
   ImageFileFacts facts;
-  Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, image_, &facts);
+  Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, *image_, &facts);
   const std::vector<ImageContainer>& containers = facts.containers;
   namedFileWritable_ = containers.empty() || (containers == std::vector{ImageContainer::ImageDisk} &&
                                               FormatForFileName(S(path)) == ImageFileFormat::ImageDisk);
-  if (image_.imagePresent) labelBox_->setEnabled(true);
+  if (image_->imagePresent) labelBox_->setEnabled(true);
   else RefreshView();
   return loaded;
 }
@@ -64,9 +65,9 @@ void MainWindow::NewImage() {
   FormatDialog dialog(this, session_.settings.onlyStdFmt);
   const int row = ui_.RunModal(dialog) == QDialog::Accepted ? dialog.ChosenRow() : FormatDialog::kNoFormat;
   if (row == FormatDialog::kNoFormat) return;
-  image_.Clear();
-  image_.codePage = session_.settings.codePage;
-  const bool created = CreateEmptyImage(image_, static_cast<std::size_t>(row));
+  image_->Clear();
+  image_->codePage = session_.settings.codePage;
+  const bool created = CreateEmptyImage(*image_, static_cast<std::size_t>(row));
   if (created) ++session_.run.created;
   modified_ = false;
   savedCount_ = writtenCount_ = 0;
@@ -74,7 +75,7 @@ void MainWindow::NewImage() {
     SetImageName(QString(""));
     AdaptDriveToImage();
   } else {
-    image_.Clear();
+    image_->Clear();
     SetImageName(std::nullopt);
   }
   RefreshView();
@@ -103,12 +104,11 @@ void MainWindow::OpenFile(const QString& path, bool offerAsList) {
     AdaptDriveToImage();
     return;
   }
-  image_.Clear();
+  image_->Clear();
   SetImageName(std::nullopt);
   RefreshView();
-  // A small file would go to the batch assistant as an image list; until it
-  // is there every failure is reported.
-  (void)offerAsList;
+  // A small file may be an image list for the batch assistant.
+  if (offerAsList && OfferAsListFile(S(path)) && RunBatchAssistant(path) != ListOffer::NoImages) return;
   ui_.Message(Explain(FormatTextId(kTxtErrorReadingFile, {S(path)}), loaded), "", Buttons::Ok, Icon::Error);
 }
 
@@ -138,8 +138,9 @@ void MainWindow::OpenCommandLine(const QString& path) {
     ui_.Message(FormatTextId(kTxtErrorReadingFile, {name}) + "\n" + problem, "", Buttons::Ok, Icon::Error);
     return;
   }
-  // A readable file that is not an image is meant for the batch assistant as
-  // a list file, which reports on it itself.
+  // A readable file that is not an image is meant for the batch assistant as a list.
+  if (RunBatchAssistant(path) == ListOffer::NoImages)
+    MessageBoxFormat(ui_, kTxtErrorReadingFile, 0, Buttons::Ok, Icon::Error, name);
 }
 
 void MainWindow::OpenRecent(int command) {
@@ -175,11 +176,11 @@ bool MainWindow::SaveImageAsCommand() {
 }
 
 bool MainWindow::SaveImageAs(const QString& path) {
-  if (!ConfirmDamagedImage(ui_, image_, S(path))) return false;
+  if (!ConfirmDamagedImage(ui_, *image_, S(path))) return false;
   Status saved;
   {
     WaitCursor wait;
-    saved = SaveImageFile(ui_, S(path), session_.settings.truncIma, image_, true, FormatForFileName(S(path)));
+    saved = SaveImageFile(ui_, S(path), session_.settings.truncIma, *image_, true, FormatForFileName(S(path)));
   }
   if (saved) {
     namedFileWritable_ = true;

@@ -48,12 +48,13 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
       ui_(ui),
       registration_(std::move(registration)),
       driveSystem_(driveBay_, session.settings),
-      image_(&ui) {
+      image_(std::make_unique<ImageStore>(&ui)) {
   setObjectName("KavornxWClass");
   ui_.SetOwner(this);
   ui_.SetBusyHost(this);
+  ui_.SetSoundSettings(&session_.settings.sounds);
   ui_.SetThreeD(session_.settings.useCtl3d);
-  image_.codePage = session_.settings.codePage;
+  image_->codePage = session_.settings.codePage;
   normalIcon_ = ProgramIcon();
   setWindowIcon(normalIcon_);
   setWindowTitle(TextId(kTxtKavornix));
@@ -107,6 +108,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
 
 MainWindow::~MainWindow() {
   HelpViewer::Quit();
+  ui_.SetSoundSettings(nullptr);
   ui_.SetBusyHost(nullptr);
   ui_.SetOwner(nullptr);
 }
@@ -204,12 +206,12 @@ void MainWindow::RefreshView() {
   if (!list_) return;
   BuildFileList();
   UpdatePanes();
-  const bool complete = image_.imagePresent;
+  const bool complete = image_->imagePresent;
   labelBox_->setEnabled(complete);
   std::string label;
   QString shown;
-  if (image_.fileSystemReady && image_.GetVolumeLabel(label))
-    shown = Q(OemToUtf8(TrimRight(label), image_.codePage)).toUpper();
+  if (image_->fileSystemReady && image_->GetVolumeLabel(label))
+    shown = Q(OemToUtf8(TrimRight(label), image_->codePage)).toUpper();
   shownLabel_ = shown;
   const QSignalBlocker block(labelBox_);
   labelBox_->setText(shown);
@@ -220,8 +222,8 @@ void MainWindow::BuildFileList() {
   ++listGeneration_;
   list_->clear();
   entries_.clear();
-  if (!image_.fileSystemReady || image_.ListCount() == 0) return;
-  if (!image_.FillListEntries(session_.settings.sortDir, entries_)) {
+  if (!image_->fileSystemReady || image_->ListCount() == 0) return;
+  if (!image_->FillListEntries(session_.settings.sortDir, entries_)) {
     entries_.clear();
     return;
   }
@@ -235,7 +237,7 @@ void MainWindow::BuildFileList() {
       entries_.resize(i);
       break;
     }
-    auto* line = new QListWidgetItem(Q(OemToUtf8(e.displayName, image_.codePage)));
+    auto* line = new QListWidgetItem(Q(OemToUtf8(e.displayName, image_->codePage)));
     line->setData(kRoleEntry, static_cast<int>(i));
     line->setData(kRoleKind, static_cast<int>(KindOf(e, isDocument)));
     line->setData(kRoleSize, Q(SizeText(e, intl_)));
@@ -245,11 +247,11 @@ void MainWindow::BuildFileList() {
 }
 
 void MainWindow::UpdatePanes() {
-  if (!image_.fileSystemReady) {
+  if (!image_->fileSystemReady) {
     status_->SetPanes({}, {}, {});
     return;
   }
-  status_->SetPanes(Q(SizePaneText(image_, intl_)), Q(CountPaneText(entries_, intl_)), Q(PathPaneText(image_)));
+  status_->SetPanes(Q(SizePaneText(*image_, intl_)), Q(CountPaneText(entries_, intl_)), Q(PathPaneText(*image_)));
 }
 
 void MainWindow::SyncSelection() {
@@ -275,7 +277,7 @@ bool MainWindow::AskSaveIfModified() {
 }
 
 bool MainWindow::RequireOpenImage() {
-  if (image_.imagePresent) return true;
+  if (image_->imagePresent) return true;
   MessageBoxId(ui_, kTxtImageFileRequired, 0, Buttons::Ok, Icon::None);
   return false;
 }
@@ -284,7 +286,7 @@ void MainWindow::AdaptDriveToImage() {
   Settings& s = session_.settings;
   if (!s.useAdaptFlop) return;
   std::uint8_t drive = s.floppy;
-  if (!ChooseDriveForImage(driveSystem_, image_, !s.onlyStdFmt, true, drive)) return;
+  if (!ChooseDriveForImage(driveSystem_, *image_, !s.onlyStdFmt, true, drive)) return;
   s.floppy = drive;
   UpdateCheckMarks();
 }
@@ -324,7 +326,7 @@ void MainWindow::UpdateTitle() {
 }
 
 void MainWindow::EmptyImage() {
-  image_.Clear();
+  image_->Clear();
   modified_ = false;
   savedCount_ = writtenCount_ = 0;
   SetImageName(std::nullopt);
@@ -365,7 +367,7 @@ void MainWindow::ShowIconProgress(std::uint32_t value) {
 
 void MainWindow::OnStripPressed(Qt::MouseButton button) {
   if (button == Qt::LeftButton) Dispatch(kCmdDragImage);
-  else if (button == Qt::RightButton && idle_ && image_.imagePresent) Dispatch(kCmdImageInfo);
+  else if (button == Qt::RightButton && idle_ && image_->imagePresent) Dispatch(kCmdImageInfo);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

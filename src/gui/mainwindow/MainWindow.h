@@ -7,6 +7,7 @@
 #include "floppy/platform/DriveBay.h"
 #include "image/ImageStore.h"
 #include "mainwindow/DrivePresence.h"
+#include "shell/HeldImage.h"
 #include "shell/QtUserInterface.h"
 #include "shell/Session.h"
 #include "shell/SystemProfile.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,12 +59,17 @@ public:
   bool SaveImageAs(const QString& path);
   // The path given on the command line: an image, else a list for the batch assistant.
   void OpenCommandLine(const QString& path);
+  // How the batch assistant ended with a list file handed to it.
+  enum class ListOffer { Shown, NoImages, Cancelled };
+  // The Batch dialog, with a list file's images as its source when one is
+  // given, then the run; the image is emptied by a run.
+  ListOffer RunBatchAssistant(const QString& listFile = {});
   // Puts the current language into effect: menus, texts, title.
   void ApplyLanguage();
   void SaveSettingsNow();
 
   // --- state ------------------------------------------------------------
-  ImageStore& image() { return image_; }
+  ImageStore& image() { return *image_; }
   Session& session() { return session_; }
   QtUserInterface& ui() { return ui_; }
   bool idle() const { return idle_; }
@@ -179,6 +186,17 @@ private:
   // The option dialogs.
   void ShowOptions();
   void ShowConfirmation();
+  void ShowSounds();
+
+  // The floppy commands and the rebuilding ones.
+  // The image's name, flag and counts after a command of the engine.
+  void ApplyOutcome(HeldImage outcome);
+  void ReadFloppy();
+  void WriteFloppy(bool format);
+  void CompareFloppy();
+  void ChangeFormat();
+  // Change format (change, to format row `row`) or Defragment.
+  void Rebuild(bool change, std::size_t row);
 
   // Drag and drop.
   bool TakesDrop(const QDropEvent* event) const;
@@ -207,7 +225,8 @@ private:
   DriveSystem driveSystem_;
   DrivePresence drives_;
   std::string driveProblem_;
-  ImageStore image_;
+  // Replaced whole when the image is rebuilt (Change format, Defragment).
+  std::unique_ptr<ImageStore> image_;
   std::vector<ListEntry> entries_;
   IntlSettings intl_;
 
@@ -226,7 +245,7 @@ private:
   unsigned listGeneration_ = 0;
 
   // Remembered between file commands.
-  QString lastOpened_, lastSaved_, imageDirectory_, injectDirectory_;
+  QString lastOpened_, lastSaved_, imageDirectory_, injectDirectory_, listDirectory_;
 
   ToolbarControl* toolbar_ = nullptr;
   QLabel* labelCaption_ = nullptr;

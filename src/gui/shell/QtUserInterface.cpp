@@ -1,7 +1,9 @@
 #include "shell/QtUserInterface.h"
 
 #include "shell/ProgressDialog.h"
+#include "shell/SoundPlayer.h"
 #include "shell/TextIds.h"
+#include "shell/Texts.h"
 #include "shell/WindowHelpers.h"
 #include "shell/YesAllNoCancelDialog.h"
 
@@ -55,6 +57,9 @@ QMessageBox::Icon IconFor(Icon icon) {
 
 }  // namespace
 
+QtUserInterface::QtUserInterface() = default;
+QtUserInterface::~QtUserInterface() = default;
+
 Answer QtUserInterface::Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                                 bool systemModal) {
   QMessageBox box(IconFor(icon), caption.empty() ? TextId(kTxtKavornix) : Q(caption), Q(text), ButtonsFor(buttons),
@@ -92,6 +97,26 @@ void QtUserInterface::EnterBusyMode() {
 
 void QtUserInterface::LeaveBusyMode() {
   if (busyDepth_ > 0 && --busyDepth_ == 0 && host_) host_->LeaveBusy();
+}
+
+void QtUserInterface::NotifyEvent(SoundEvent event, EventCall call) {
+  if (!sounds_) return;
+  const SoundEventInfo& info = EventInfo(event);
+  const SoundEventSettings& chosen = (*sounds_)[static_cast<std::size_t>(event)];
+  if (chosen.type == SoundEventSettings::Beep) {
+    Beep();
+  } else if (chosen.type == SoundEventSettings::PlayFile) {
+    // The sounds of a transfer repeat until it ends; completion sounds play once.
+    if (call == EventCall::Stop) Player().Stop();
+    else Player().Play(Q(chosen.file), !info.hasMessage);
+  }
+  if (call == EventCall::Done && info.hasMessage && chosen.showMessage)
+    Message(LoadText(info.messageText), LoadText(kTxtOperationCompleted), Buttons::Ok, Icon::None);
+}
+
+SoundPlayer& QtUserInterface::Player() {
+  if (!player_) player_ = std::make_unique<MediaSoundPlayer>();
+  return *player_;
 }
 
 QString QtUserInterface::AskOpenFileName(const QString& filter, const QString& directory, const QString& proposed) {
