@@ -5,6 +5,7 @@
 #include "Command.h"
 #include "CommandList.h"
 #include "FormatNames.h"
+#include "DirectoryListing.h"
 #include "DiskAccess.h"
 
 #include "batch/BatchSetup.h"
@@ -67,24 +68,8 @@ public:
 
 private:
   void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override {
-    text_ += "\n Directory of " + OemToUtf8(path, ctx_.codePage) + "\n\n";
     std::uint64_t bytes = 0;
-    for (const ListEntry& e : items) {
-      const std::string name = OemToUtf8(e.displayName, ctx_.codePage);
-      std::size_t chars = 0;
-      for (unsigned char c : name) chars += (c & 0xC0) != 0x80;
-      text_ += name;
-      text_.append(chars >= 13 ? 1 : 13 - chars, ' ');
-      char size[16];
-      if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
-      else std::snprintf(size, sizeof size, "%10u", e.size);
-      text_ += size;
-      text_ += "  ";
-      text_ += FormatDosDateTime(e.date, e.time);
-      text_ += '\n';
-      bytes += e.size;
-    }
-    text_ += "     " + std::to_string(items.size()) + " entries, " + std::to_string(bytes) + " bytes\n";
+    text_ += DirectoryListing(path, items, bytes);
     files_ += items.size();
     bytes_ += bytes;
   }
@@ -198,6 +183,7 @@ public:
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
+    image.longNames = ctx.longNames;
     return RunBatch(ui, image, setup, disks).done ? kExitOk : kExitFailed;
   }
 
@@ -218,6 +204,7 @@ private:
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
+    image.longNames = ctx.longNames;
     std::unique_ptr<BatchSource> source;
     if (setup.source == BatchSourceKind::Floppies)
       source = std::make_unique<FloppySetSource>(ui, disks, setup.floppies.drive, setup.floppies.count,

@@ -58,11 +58,12 @@ std::string Command::Usage() const {
 
 namespace {
 
-// The CodePage of the settings file, when there is one.
-int SettingsCodePage() {
+// The CodePage and LongNames of the settings file, when there is one.
+void ReadNameSettings(Context& ctx) {
   const Profile profile(SettingsPath(""));
   const int page = static_cast<int>(ReadInt(profile, kSettingsSection, "CodePage"));
-  return IsSupportedCodePage(page) ? page : 437;
+  ctx.codePage = IsSupportedCodePage(page) ? page : 437;
+  ctx.longNames = ReadBool(profile, kSettingsSection, "LongNames", true);
 }
 
 Command* FindCommand(const std::vector<std::unique_ptr<Command>>& commands, const std::string& name) {
@@ -179,7 +180,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return kExitOk;
   }
   if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error);
-  ctx.codePage = SettingsCodePage();
+  ReadNameSettings(ctx);
+  if (parsed.Has("--short-names")) ctx.longNames = false;
   if (parsed.Has("--code-page")) {
     const int page = std::atoi(parsed.Value("--code-page")->c_str());
     if (!IsSupportedCodePage(page)) return ctx.UsageError("code pages 437 and 850 are known");

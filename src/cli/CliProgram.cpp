@@ -34,6 +34,9 @@ options::OptionGroup EveryCommandOptions() {
            {.name = "--code-page", .value = "N",
             .help = "code page of names in images: 437 or 850 (default: the CodePage setting, else 437)",
             .choices = {"437", "850"}},
+           {.name = "--short-names",
+            .help = "write 8.3 names only, with numeric tails where names would clash, for DOS machines (default: "
+                    "the LongNames setting; long names are always read)"},
            {.name = "--help", .shortName = 'h', .help = "show the command's help and do nothing else"}}};
 }
 

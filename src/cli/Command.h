@@ -22,6 +22,7 @@ struct Context {
   std::ostream& err;
   CliUserInterface& ui;
   int codePage = 437;   // of names in images
+  bool longNames = true;  // new names get long-name entries where they need them
   std::string command;  // the running command's name
 
   // Prints "kavornix-cli: text" on stderr and returns kExitFailed.

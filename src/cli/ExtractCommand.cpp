@@ -66,9 +66,7 @@ public:
       image.FillListEntries(kSortDiskOrder, items);
       bool any = false;
       for (ListEntry& item : items) {
-        item.selected = item.displayName != ".." &&
-                        MatchesPattern(pattern.empty() ? "*.*" : pattern, item.rawName.data(), item.rawExt.data(),
-                                       image.codePage);
+        item.selected = item.displayName != ".." && NameMatches(pattern.empty() ? "*" : pattern, item, image.codePage);
         any = any || item.selected;
       }
       if (!any) {

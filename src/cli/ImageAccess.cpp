@@ -1,6 +1,8 @@
 #include "ImageAccess.h"
 
 #include "image/ImageStore.h"
+#include "image/LongNames.h"
+#include "image/SelectPattern.h"
 #include "imagefile/ImageFile.h"
 #include "shell/CodePage.h"
 #include "shell/PathUtils.h"
@@ -8,6 +10,7 @@
 #include "shell/Texts.h"
 
 #include <filesystem>
+#include <fnmatch.h>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -16,6 +19,7 @@ namespace kvx::cli {
 bool LoadImage(Context& ctx, const std::string& path, ImageStore& image, ImageFileFacts* facts) {
   image.SetUserInterface(&ctx.ui);
   image.codePage = ctx.codePage;
+  image.longNames = ctx.longNames;
   const Status loaded = LoadImageFile(ctx.ui, path, nullptr, image, facts);
   if (!loaded) {
     ctx.Fail(Explain(FormatTextId(kTxtErrorReadingFile, {path}), loaded));
@@ -125,6 +129,14 @@ bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std:
   if (!(args.Has("--truncate") && args.Has("--full"))) return false;
   exitCode = ctx.UsageError("--truncate and --full exclude each other", usage);
   return true;
+}
+
+bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage) {
+  if (pattern.find_first_of("*?") == std::string::npos)
+    return SameFileName(pattern, item.shortName) || (!item.longName.empty() && SameFileName(pattern, item.longName));
+  auto glob = [&](const std::string& name) { return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0; };
+  return glob(item.displayName) || glob(item.shortName) ||
+         MatchesPattern(pattern, item.rawName.data(), item.rawExt.data(), codePage);
 }
 
 bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& imagePath) {

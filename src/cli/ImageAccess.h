@@ -3,6 +3,7 @@
 
 #include "Command.h"
 
+#include "image/DirEntry.h"
 #include "imagefile/ImageFile.h"
 
 #include <optional>
@@ -54,6 +55,11 @@ bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& load
 std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath);
 // A usage error when --truncate and --full are both given.
 bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode);
+
+// Whether a name or pattern given on the command line names an entry: its
+// long or short name, without regard to case; '*' and '?' as in the shell,
+// or as the Select command has them on the 8.3 name.
+bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage);
 
 // Makes an image path such as "\games\chess" (or "/games/chess") current.
 bool ChangeToImagePath(Context& ctx, ImageStore& image, const std::string& imagePath);

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "CommandList.h"
+#include "DirectoryListing.h"
 #include "ImageAccess.h"
 
 #include "image/DosDateTime.h"
@@ -16,31 +17,14 @@ namespace kvx::cli {
 
 namespace {
 
-// Columns count characters, not bytes.
-std::string PadRight(const std::string& text, std::size_t width) {
-  std::size_t chars = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) ++chars;
-  return chars >= width ? text + " " : text + std::string(width - chars, ' ');
-}
-
 // Prints each directory's listing; with `recursive`, the walk goes into
 // every subdirectory below.
 class ListPrinter : public TreeVisitor {
 public:
   ListPrinter(Context& ctx, bool recursive) : ctx_(ctx), recursive_(recursive) {}
   void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override {
-    ctx_.out << "\n Directory of " << OemToUtf8(path, ctx_.codePage) << "\n\n";
     std::uint64_t bytes = 0;
-    for (const ListEntry& e : items) {
-      char size[16];
-      if (e.isDirectory) std::snprintf(size, sizeof size, "%-10s", "<DIR>");
-      else std::snprintf(size, sizeof size, "%10u", e.size);
-      ctx_.out << PadRight(OemToUtf8(e.displayName, ctx_.codePage), 13) << size << "  "
-               << FormatDosDateTime(e.date, e.time) << "\n";
-      bytes += e.size;
-    }
-    ctx_.out << "     " << items.size() << " entries, " << bytes << " bytes\n";
+    ctx_.out << DirectoryListing(path, items, bytes);
     files += items.size();
     totalBytes += bytes;
   }

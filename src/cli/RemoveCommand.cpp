@@ -45,15 +45,8 @@ public:
       }
       std::vector<ListEntry> items, targets;
       image.FillListEntries(kSortDiskOrder, items);
-      // A pattern, or one name mapped as a host name is.
-      const bool pattern = name.find_first_of("*?") != std::string::npos;
-      const ShortName wanted = ShortNameForHost(name, image.codePage);
-      for (const ListEntry& item : items) {
-        if (item.displayName == "..") continue;
-        if (pattern ? MatchesPattern(name, item.rawName.data(), item.rawExt.data())
-                    : item.rawName == wanted.name && item.rawExt == wanted.ext)
-          targets.push_back(item);
-      }
+      for (const ListEntry& item : items)
+        if (item.displayName != ".." && NameMatches(name, item, image.codePage)) targets.push_back(item);
       if (targets.empty()) {
         ctx.Fail("no " + pos[i] + " in the image");
         failed = true;

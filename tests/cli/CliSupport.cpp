@@ -49,7 +49,8 @@ Listing ParseLs(const std::string& text) {
   Listing out;
   std::istringstream in(text);
   std::string line, dir;
-  const std::regex entry(R"(^(\S+)\s+(<DIR>|\d+)\s+(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):\d\d$)");
+  // A long name, when there is one, follows the date.
+  const std::regex entry(R"(^(\S+)\s+(<DIR>|\d+)\s+(\d{4})-(\d\d)-(\d\d) (\d\d):(\d\d):\d\d(  .*)?$)");
   std::smatch m;
   while (std::getline(in, line)) {
     if (line.rfind(" Directory of ", 0) == 0) {

@@ -91,7 +91,7 @@ TEST(DamagedImages, ADamagedDotOfASubdirectoryNeitherCrashesNorCorrupts) {
   EXPECT_TRUE(Clean(img)) << RunCommand("fsck.fat -n " + Q(img)).out;
   const CommandResult mdir = RunCommand("mdir -/ -b -i " + Q(img) + " ::");
   EXPECT_NE(mdir.out.find("::/GAMES/NEW/"), std::string::npos) << mdir.out;
-  EXPECT_NE(mdir.out.find("::/GAMES/F.TXT"), std::string::npos) << mdir.out;
+  EXPECT_NE(mdir.out.find("::/GAMES/f.txt"), std::string::npos) << mdir.out;
   EXPECT_EQ(mdir.out.find("::/GAMES/SCORES.DAT"), std::string::npos) << mdir.out;
 }
 

@@ -116,7 +116,7 @@ Listing Without(const Listing& listing, const std::vector<std::string>& prefixes
   return out;
 }
 
-// A host tree: relative paths in lower case, directories ending in '/'.
+// A host tree: relative paths, directories ending in '/'.
 struct HostItem {
   std::vector<std::uint8_t> bytes;
   std::time_t mtime = 0;
@@ -124,8 +124,7 @@ struct HostItem {
 std::map<std::string, HostItem> Snapshot(const std::string& root) {
   std::map<std::string, HostItem> out;
   for (const auto& item : fs::recursive_directory_iterator(root)) {
-    std::string name = fs::relative(item.path(), root).string();
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = fs::relative(item.path(), root).string();
     if (item.is_directory()) out[name + "/"] = {};
     else out[name] = {ReadFileBytes(item.path().string()), ModTime(item.path().string())};
   }
@@ -147,7 +146,7 @@ struct SampleFile {
 };
 const SampleFile kSample[] = {
     {"/README.TXT", "readme.txt", 1234, "2001-02-03 04:05:06"},
-    {"/Long File Name.text", "longfi~1.tex", 42, "2010-10-10 10:10:10"},
+    {"/Long File Name.text", "Long File Name.text", 42, "2010-10-10 10:10:10"},
     {"/GAMES/EMPTY.DAT", "games/empty.dat", 0, "1999-12-31 23:59:58"},
     {"/GAMES/CHESS/BOARD.DAT", "games/chess/board.dat", 70000, "2024-06-15 12:00:00"},
     {"/DOCS/NOTE.TXT", "docs/note.txt", 513, "1980-01-01 00:00:00"},
@@ -183,7 +182,7 @@ TEST(EditInject, FilesKeepTheirBytesAndDates) {
       {"letter.txt", "LETTER.TXT", 1234, "2001-02-03 04:05:07"},  // odd second
       {"EMPTY.DAT", "EMPTY.DAT", 0, "1999-12-31 23:59:58"},
       {"big.bin", "BIG.BIN", 70000, "2024-06-15 12:00:00"},  // more than one copy buffer
-      {"a long name.text", "A_LONG_N.TEX", 513, "2010-10-10 10:10:10"},
+      {"a long name.text", "ALONGN~1.TEX", 513, "2010-10-10 10:10:10"},
       {"noext", "NOEXT", 512, "1980-01-01 00:00:00"},
   };
   std::string args = "inject " + Q(img);
@@ -263,8 +262,8 @@ TEST(EditInject, DotDirectoriesPutTheirContentsIn) {
                                        " " + Q(path));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string listing = RunCommand("mdir -/ -b -i " + Q(img) + " ::").out;
-    EXPECT_NE(listing.find("::/TOP.TXT"), std::string::npos) << listing;
-    EXPECT_NE(listing.find("::/SUB/INNER.TXT"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("::/top.txt"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("::/sub/inner.txt"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("::/_"), std::string::npos) << listing;
   }
 }
@@ -382,8 +381,10 @@ TEST(EditExtract, MethodsAndPatternsChooseTheFiles) {
     const char* args;
     std::set<std::string> written;
   } cases[] = {
-      {"--method flat", {"readme.txt", "longfi~1.tex", "empty.dat", "board.dat", "note.txt"}},
-      {"--method none", {"readme.txt", "longfi~1.tex"}},
+      {"--method flat", {"readme.txt", "Long File Name.text", "empty.dat", "board.dat", "note.txt"}},
+      {"--method none", {"readme.txt", "Long File Name.text"}},
+      {"'long*'", {"Long File Name.text"}},
+      {"'LONGFI~1.TEX'", {"Long File Name.text"}},
       {"'*.TXT'", {"readme.txt"}},
       {"README.TXT", {"readme.txt"}},
       {"'\\GAMES\\*.*'", {"empty.dat", "chess/", "chess/board.dat"}},
@@ -421,7 +422,7 @@ TEST(EditExtract, ExistingHostFilesFollowTheOverwriteAnswer) {
     const CommandResult r = Cli("extract " + Q(img) + " --method none -d " + Q(out) + " " + c.flags);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(out + "/readme.txt"), c.replaced ? SampleContent(kSample[0]) : mine);
-    EXPECT_EQ(ReadFileBytes(out + "/longfi~1.tex"), SampleContent(kSample[1]))
+    EXPECT_EQ(ReadFileBytes(out + "/Long File Name.text"), SampleContent(kSample[1]))
         << "the other file comes out all the same";
   }
 }

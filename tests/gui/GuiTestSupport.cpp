@@ -175,8 +175,9 @@ std::string FsckProblems(const std::string& image) {
 std::set<std::string> ImagePaths(const std::string& image) {
   std::set<std::string> paths;
   std::istringstream lines(RunCommand("mdir -/ -b -i " + ShellQuote(image) + " ::/").out);
+  // Names compare without regard to case, as on the disk.
   for (std::string line; std::getline(lines, line);)
-    if (line.rfind("::/", 0) == 0) paths.insert(line.substr(3));
+    if (line.rfind("::/", 0) == 0) paths.insert(QString::fromStdString(line.substr(3)).toUpper().toStdString());
   return paths;
 }
 

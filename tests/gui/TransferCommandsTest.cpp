@@ -291,11 +291,11 @@ private slots:
       QCOMPARE(kvx::test::ListNames(f.window()), QStringList({"..", "d.txt"}));
       return;
     }
-    QCOMPARE(kvx::test::ListNames(f.window()), QStringList({"..", "big_data.bin", "d.txt", "one.txt"}));
+    QCOMPARE(kvx::test::ListNames(f.window()), QStringList({"..", "Big Data.bin", "d.txt", "one.txt"}));
     QVERIFY(f.window().windowTitle().endsWith('*'));
     const auto paths = SavedPaths(f);
-    QVERIFY2(paths.count("SUB2/ONE.TXT") && paths.count("SUB2/BIG_DATA.BIN"), qPrintable(QString::number(paths.size())));
-    QCOMPARE(kvx::test::ImageFileText(f.Path("saved.ima"), "SUB2/BIG_DATA.BIN"), std::string(70000, 'z'));
+    QVERIFY2(paths.count("SUB2/ONE.TXT") && paths.count("SUB2/BIG DATA.BIN"), qPrintable(QString::number(paths.size())));
+    QCOMPARE(kvx::test::ImageFileText(f.Path("saved.ima"), "SUB2/Big Data.bin"), std::string(70000, 'z'));
   }
 
   void injectReplaceQuestions_data() {
@@ -342,7 +342,7 @@ private slots:
     f.ui().answers = {Answer::Yes};
     QVERIFY(f.window().Dispatch(kCmdInjectDirectory));
     QCOMPARE(f.ui().messages.front().text, FormatTextId(kTxtConfirmInjectFiles, {2ul, 6ul}));
-    QVERIFY(kvx::test::ListNames(f.window()).contains("tree"));
+    QVERIFY(kvx::test::ListNames(f.window()).contains("Tree"));
     const auto paths = SavedPaths(f);
     for (const char* p : {"TREE/", "TREE/TOP.TXT", "TREE/INNER/", "TREE/INNER/LOW.TXT", "TREE/INNER/NOTHING/"})
       QVERIFY2(paths.count(p), p);

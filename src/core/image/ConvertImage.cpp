@@ -50,7 +50,8 @@ std::uint64_t UsedEntries(const std::uint8_t* entries, std::uint32_t bound) {
 }
 
 std::string ItemPath(const std::string& directory, const ListEntry& item, int codePage) {
-  return (directory == "\\" ? "" : directory) + "\\" + OemToUtf8(item.displayName, codePage);
+  (void)codePage;
+  return (directory == "\\" ? "" : directory) + "\\" + item.displayName;
 }
 
 class Converter {
@@ -213,6 +214,7 @@ bool Converter::BuildSystemArea(bool change, std::size_t row) {
     BuildParameterBlock(row, sector.data());
   }
   new_.codePage = old_.codePage;
+  new_.longNames = old_.longNames;
   new_.imageSize = boot::DeclaredBytes(sector.data());
   if (!WriteNew(0, boot::kSectorBytes, sector.data()) || !new_.ParseBootSector()) return false;
 

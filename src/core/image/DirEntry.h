@@ -34,6 +34,9 @@ inline constexpr std::uint8_t kArchive = 0x20;
 inline constexpr std::uint8_t kLongName = 0x0F;  // long-name entries of later systems
 }  // namespace attr
 
+// One raw directory entry.
+using RawEntry32 = std::array<std::uint8_t, entry::kSize>;
+
 struct NodeArray;
 
 // One live entry of a directory. A subdirectory's node owns the array of its
@@ -49,6 +52,9 @@ struct DirNode {
   std::uint16_t cluster = 0;
   std::uint32_t size = 0;
   std::uint32_t slot = 0;               // position of the entry in its directory
+  std::uint32_t firstSlot = 0;          // of its long-name entries; slot when it has none
+  std::uint8_t caseFlags = 0;           // byte 12: lower-case base name (0x08) and extension (0x10)
+  std::string longName;                 // UTF-8; empty when it has none
   std::unique_ptr<NodeArray> children;  // a subdirectory's nodes
   enum class Link : std::uint8_t { None, Self, Parent };
   Link link = Link::None;               // "." and ".." of a subdirectory
@@ -98,7 +104,9 @@ enum SortKey : char {
 struct ListEntry {
   std::array<std::uint8_t, 8> rawName{};
   std::array<std::uint8_t, 3> rawExt{};
-  std::string displayName;  // OEM bytes, lower case
+  std::string displayName;  // UTF-8: the long name, else the 8.3 name in the case it shows
+  std::string shortName;    // UTF-8: the 8.3 name as stored, "LONGFI~1.TXT"
+  std::string longName;     // UTF-8; empty when it has none
   std::uint8_t attr = 0;
   std::uint16_t isDirectory = 0;
   std::uint16_t time = 0;
@@ -108,7 +116,8 @@ struct ListEntry {
   std::uint16_t selected = 0;
 };
 
-// Negative when a goes first: directories first, then by the key.
+// Negative when a goes first: directories first, then by the key (names
+// and types without regard to case).
 int CompareItems(const ListEntry& a, const ListEntry& b, char key);
 
 }  // namespace kvx

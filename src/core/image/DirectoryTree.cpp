@@ -1,6 +1,7 @@
 // The in-memory directory tree, the current directory and the file list.
 
 #include "image/EntryNames.h"
+#include "image/LongNames.h"
 #include "image/HostNames.h"
 #include "image/FatVolume.h"
 
@@ -43,6 +44,7 @@ DirNode EntryToNode(const std::uint8_t* e) {
   n.date = boot::Get16(e, entry::kDate);
   n.cluster = boot::Get16(e, entry::kCluster);
   n.size = boot::Get32(e, entry::kFileSize);
+  n.caseFlags = e[caseflag::kOffset] & (caseflag::kLowerBase | caseflag::kLowerExt);
   return n;
 }
 
@@ -109,20 +111,24 @@ Status FatVolume::BuildNodes(TreeBuild& build, const std::uint8_t* entries, std:
   auto nodes = std::make_unique<NodeArray>();
   nodes->parent = parent;
   nodes->firstCluster = firstCluster;
+  LongNameReader longNames;
   for (std::uint32_t i = 0; i < used; ++i) {
     const std::uint8_t* e = entries + i * entry::kSize;
-    if (e[entry::kName] == entry::kDeleted) continue;
-    if (e[entry::kAttr] & attr::kVolumeLabel) {
-      // Long-name entries (0x0F) carry the label bit but are not labels.
-      if (e[entry::kAttr] != attr::kLongName && root) {
-        hasLabel = true;
-        std::memcpy(volumeLabel.data(), e + entry::kName, 11);
-      }
-      continue;
+    // Long-name entries (0x0F) carry the label bit but are not labels.
+    if (root && e[entry::kName] != entry::kDeleted && (e[entry::kAttr] & attr::kVolumeLabel) &&
+        e[entry::kAttr] != attr::kLongName) {
+      hasLabel = true;
+      std::memcpy(volumeLabel.data(), e + entry::kName, 11);
     }
+    if (longNames.Take(e, i)) continue;
     DirNode node = EntryToNode(e);
     node.slot = i;
+    node.firstSlot = i;
     node.link = LinkOf(e, i, root);
+    if (const auto found = longNames.Finish(e); found && node.link == DirNode::Link::None) {
+      node.longName = found->name;
+      node.firstSlot = found->firstSlot;
+    }
     nodes->nodes.push_back(std::move(node));
   }
   if (!root && nodes->empty()) return damaged(kTxtDirectoryHoldsNoEntry, shownPath);
@@ -133,7 +139,7 @@ Status FatVolume::BuildNodes(TreeBuild& build, const std::uint8_t* entries, std:
       // Entries named "." or ".." out of their place would lead back up the tree.
       if (!node.IsDirectory() || node.name[0] == '.') continue;
       const std::string outer = build.path;
-      build.path += "\\" + OemToUtf8(DisplayName(node.name.data(), node.ext.data()), codePage);
+      build.path += "\\" + ShownName(node);
       std::vector<std::uint16_t> clusters;
       if (!ChainClusters(node.cluster, clusters)) return damaged(kTxtDirectoryUnreadable, build.path);
       for (std::uint16_t c : clusters) {
@@ -178,17 +184,33 @@ bool FatVolume::ChangeDirectory(DirectoryMove move, std::uint16_t index) {
     if (!target) return false;
     if (currentPath == "\\") currentPath.clear();
     currentPath += '\\';
-    currentPath += DisplayName(node->name.data(), node->ext.data());
+    currentPath += ShownName(*node);
   }
   currentNodes = target;
   return true;
 }
 
-bool FatVolume::ChangeDirectoryByName(const std::string& hostName) {
-  const ShortName wanted = ShortNameForHost(hostName, codePage);
+bool FatVolume::ChangeDirectoryByName(const std::string& name) {
   if (!EnsureTree()) return false;
-  const int index = FindNode(wanted.name.data(), wanted.ext.data());
+  const int index = FindByName(name);
   return index >= 0 && ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(index));
+}
+
+int FatVolume::FindByName(const std::string& name) const {
+  if (!currentNodes) return -1;
+  for (std::size_t i = 0; i < currentNodes->size(); ++i) {
+    const DirNode& node = (*currentNodes)[i];
+    if (node.IsDotEntry()) continue;
+    if ((!node.longName.empty() && SameFileName(name, node.longName)) ||
+        SameFileName(name, StoredShortName(node.name.data(), node.ext.data(), codePage)))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::string FatVolume::ShownName(const DirNode& node) const {
+  if (!node.longName.empty()) return node.longName;
+  return ShownShortName(node.name.data(), node.ext.data(), node.caseFlags, codePage);
 }
 
 int FatVolume::FindNode(const std::uint8_t* name8, const std::uint8_t* ext3) const {
@@ -231,7 +253,9 @@ bool FatVolume::FillListEntries(char sortKey, std::vector<ListEntry>& items) {
     ListEntry item;
     item.rawName = n.name;
     item.rawExt = n.ext;
-    item.displayName = DisplayName(n.name.data(), n.ext.data());
+    item.displayName = n.IsDotEntry() ? DisplayName(n.name.data(), n.ext.data()) : ShownName(n);
+    item.shortName = StoredShortName(n.name.data(), n.ext.data(), codePage);
+    item.longName = n.longName;
     item.attr = n.attr;
     item.isDirectory = n.IsDirectory() ? 1 : 0;
     item.time = n.time;
@@ -256,18 +280,40 @@ bool FatVolume::GetVolumeLabel(std::string& out) {
   return true;
 }
 
+namespace {
+
+// A name for sorting: folded to one case, split into name and type (after
+// the last dot).
+struct SortName {
+  std::u16string name, type;
+  explicit SortName(const ListEntry& e) {
+    std::u16string all = Utf8ToUtf16(e.displayName);
+    for (char16_t& c : all)
+      if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = static_cast<char16_t>(c - 0x20);
+    const std::size_t dot = all.rfind(u'.');
+    if (dot == std::u16string::npos || dot == 0) {
+      name = all;
+    } else {
+      name = all.substr(0, dot);
+      type = all.substr(dot + 1);
+    }
+  }
+};
+
+}  // namespace
+
 int CompareItems(const ListEntry& a, const ListEntry& b, char key) {
   if (a.isDirectory != b.isDirectory) return a.isDirectory ? -1 : 1;
-  auto names = [&] { return std::memcmp(a.rawName.data(), b.rawName.data(), 8); };
-  auto exts = [&] { return std::memcmp(a.rawExt.data(), b.rawExt.data(), 3); };
+  const SortName x(a), y(b);
+  auto order = [](const auto& p, const auto& q) { return p < q ? -1 : (q < p ? 1 : 0); };
   auto then = [](int first, auto next) { return first != 0 ? first : next(); };
-  auto nameThenExt = [&] { return then(names(), exts); };
-  auto less = [](auto x, auto y) { return x < y ? -1 : (x > y ? 1 : 0); };
+  auto nameThenType = [&] { return then(order(x.name, y.name), [&] { return order(x.type, y.type); }); };
   switch (key) {
-    case kSortName: return nameThenExt();
-    case kSortExtension: return then(exts(), names);
-    case kSortSize: return then(less(a.size, b.size), nameThenExt);
-    case kSortDate: return then(less(a.date, b.date), [&] { return then(less(a.time, b.time), nameThenExt); });
+    case kSortName: return nameThenType();
+    case kSortExtension: return then(order(x.type, y.type), [&] { return order(x.name, y.name); });
+    case kSortSize: return then(order(a.size, b.size), nameThenType);
+    case kSortDate:
+      return then(order(a.date, b.date), [&] { return then(order(a.time, b.time), nameThenType); });
     default: return 0;
   }
 }

@@ -3,6 +3,7 @@
 #include "image/FatVolume.h"
 
 #include "image/EntryNames.h"
+#include "image/LongNames.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 #include "ui/UserInterface.h"
@@ -15,13 +16,6 @@ namespace {
 
 bool Matches(const std::uint8_t* e, const std::uint8_t* name8, const std::uint8_t* ext3) {
   return std::memcmp(e + entry::kName, name8, 8) == 0 && std::memcmp(e + entry::kExt, ext3, 3) == 0;
-}
-
-// Checksum of a short name, as its long-name entries carry it at offset 13.
-std::uint8_t ShortNameChecksum(const std::uint8_t* e) {
-  std::uint8_t sum = 0;
-  for (int i = 0; i < 11; ++i) sum = static_cast<std::uint8_t>(((sum & 1) << 7) + (sum >> 1) + e[i]);
-  return sum;
 }
 
 }  // namespace
@@ -57,47 +51,84 @@ bool FatVolume::WriteCurrentDirectory(const RawDirectory& dir) {
   return true;
 }
 
-int FatVolume::DirectoryRoom() {
+// Where a run of `entries` free slots starts (deleted slots and every slot
+// from the end mark on are free), and how many clusters a subdirectory must
+// grow by to hold it. False when it cannot hold it at all.
+bool FatVolume::PlanRun(const RawDirectory& dir, std::uint32_t entries, std::uint32_t& slot, std::uint32_t& grow) {
+  std::uint32_t end = 0;
+  while (end < dir.capacity && dir.bytes[end * entry::kSize] != entry::kEnd) ++end;
+  std::uint32_t runStart = 0, runLength = 0;
+  for (std::uint32_t i = 0; i < dir.capacity; ++i) {
+    if (i >= end || dir.bytes[i * entry::kSize] == entry::kDeleted) {
+      if (runLength++ == 0) runStart = i;
+      if (runLength == entries) {
+        slot = runStart;
+        grow = 0;
+        return true;
+      }
+    } else {
+      runLength = 0;
+    }
+  }
+  // The run goes on into new clusters after the free slots at the end.
+  if (dir.root) return false;
+  const std::uint32_t perCluster = clusterBytes / entry::kSize;
+  grow = (entries - runLength + perCluster - 1) / perCluster;
+  slot = dir.capacity - runLength;
+  return dir.capacity + grow * perCluster <= kMaxDirectoryEntries && FreeClusterCount() >= grow;
+}
+
+int FatVolume::DirectoryRoom(std::uint32_t entries) {
   if (!EnsureTree()) return kNoRoom;
   RawDirectory dir;
-  if (!ReadCurrentDirectory(dir)) return kNoRoom;
-  for (std::uint32_t i = 0; i < dir.capacity; ++i) {
-    const std::uint8_t first = dir.bytes[i * entry::kSize];
-    if (first == entry::kDeleted || first == entry::kEnd) return kFreeSlot;
-  }
-  return (!dir.root && dir.capacity < kMaxDirectoryEntries && FirstFreeCluster() != 0) ? kRoomAfterGrowing : kNoRoom;
+  std::uint32_t slot = 0, grow = 0;
+  if (!ReadCurrentDirectory(dir) || !PlanRun(dir, entries, slot, grow)) return kNoRoom;
+  return grow == 0 ? kFreeSlot : kRoomAfterGrowing;
 }
 
 int FatVolume::AddDirEntry(const std::uint8_t* newEntry, std::uint32_t* slotOut) {
-  if (!EnsureTree()) return kNoRoom;
+  RawEntry32 e;
+  std::memcpy(e.data(), newEntry, entry::kSize);
+  return AddDirEntries({e}, slotOut);
+}
+
+int FatVolume::AddDirEntries(const std::vector<RawEntry32>& run, std::uint32_t* firstSlot) {
+  if (!EnsureTree() || run.empty()) return kNoRoom;
   RawDirectory dir;
-  if (!ReadCurrentDirectory(dir)) return kNoRoom;
-  std::uint32_t slot = dir.capacity;
-  for (std::uint32_t i = 0; i < dir.capacity && slot == dir.capacity; ++i) {
-    const std::uint8_t first = dir.bytes[i * entry::kSize];
-    if (first == entry::kDeleted || first == entry::kEnd) slot = i;
-  }
-  int status = kFreeSlot;
-  if (slot == dir.capacity) {
-    // A full subdirectory takes one more cluster, zero-filled.
-    const std::uint16_t added = FirstFreeCluster();
+  std::uint32_t slot = 0, grow = 0;
+  const auto entries = static_cast<std::uint32_t>(run.size());
+  if (!ReadCurrentDirectory(dir) || !PlanRun(dir, entries, slot, grow)) return kNoRoom;
+  if (grow != 0) {
+    // A full subdirectory takes more clusters, zero-filled.
     std::vector<std::uint16_t> chain;
-    if (dir.root || added == 0 || dir.capacity >= kMaxDirectoryEntries || !ChainClusters(dir.firstCluster, chain))
+    if (!ChainClusters(dir.firstCluster, chain)) return kNoRoom;
+    std::vector<std::uint16_t> added;
+    for (std::uint32_t i = 0; i < grow; ++i) {
+      const std::uint16_t c = FirstFreeCluster();
+      if (c == 0) break;
+      SetFatEntry(c, kFatEndMark);
+      added.push_back(c);
+    }
+    if (added.size() != grow) {
+      for (std::uint16_t c : added) SetFatEntry(c, kFatFree);
       return kNoRoom;
-    SetFatEntry(chain.back(), added);
-    SetFatEntry(added, kFatEndMark);
+    }
+    SetFatEntry(chain.back(), added.front());
+    for (std::size_t i = 1; i < added.size(); ++i) SetFatEntry(added[i - 1], added[i]);
     if (!WriteFat()) return kNoRoom;
-    dir.bytes.resize(dir.bytes.size() + clusterBytes, 0);
-    dir.capacity += clusterBytes / entry::kSize;
-    status = kRoomAfterGrowing;
+    dir.bytes.resize(dir.bytes.size() + std::size_t{grow} * clusterBytes, 0);
+    dir.capacity += grow * (clusterBytes / entry::kSize);
   }
-  // The directory must still end right after the new entry.
-  if (dir.bytes[slot * entry::kSize] == entry::kEnd && slot + 1 < dir.capacity)
-    dir.bytes[(slot + 1) * entry::kSize] = entry::kEnd;
-  std::memcpy(dir.bytes.data() + slot * entry::kSize, newEntry, entry::kSize);
+  // The directory must still end right after the new entries.
+  const std::uint32_t after = slot + entries;
+  std::uint32_t end = 0;
+  while (end < dir.capacity && dir.bytes[end * entry::kSize] != entry::kEnd) ++end;
+  if (after > end && after < dir.capacity) dir.bytes[after * entry::kSize] = entry::kEnd;
+  for (std::uint32_t i = 0; i < entries; ++i)
+    std::memcpy(dir.bytes.data() + (slot + i) * entry::kSize, run[i].data(), entry::kSize);
   if (!WriteCurrentDirectory(dir)) return kNoRoom;
-  if (slotOut) *slotOut = slot;
-  return status;
+  if (firstSlot) *firstSlot = slot;
+  return grow == 0 ? kFreeSlot : kRoomAfterGrowing;
 }
 
 Status FatVolume::DeleteDirEntry(const DirNode& node) {
@@ -114,21 +145,22 @@ Status FatVolume::DeleteDirEntry(const DirNode& node) {
       !Matches(e, node.name.data(), node.ext.data()))
     return damaged();
   // Long-name entries stand just before their short entry, carrying its checksum.
-  const std::uint8_t sum = ShortNameChecksum(e);
+  const std::uint8_t sum = ShortNameChecksum(e + entry::kName);
   e[entry::kName] = entry::kDeleted;
   for (std::uint32_t j = node.slot; j-- > 0;) {
     std::uint8_t* l = dir.bytes.data() + j * entry::kSize;
-    if (l[entry::kAttr] != attr::kLongName || l[0] == entry::kDeleted || l[13] != sum) break;
+    if (l[entry::kAttr] != attr::kLongName || l[0] == entry::kDeleted || l[lfn::kChecksum] != sum) break;
     l[0] = entry::kDeleted;
   }
   return WriteCurrentDirectory(dir) ? Status() : Status::Fail(Cause::ImageFull, name);
 }
 
-bool FatVolume::HasRoomFor(std::uint32_t size) {
-  const int room = DirectoryRoom();
-  if (room == kNoRoom) return false;
-  const std::uint32_t needed = ClustersFor(size) + (room == kRoomAfterGrowing ? 1 : 0);
-  return FreeClusterCount() >= needed;
+bool FatVolume::HasRoomFor(std::uint32_t size, std::uint32_t entries) {
+  if (!EnsureTree()) return false;
+  RawDirectory dir;
+  std::uint32_t slot = 0, grow = 0;
+  if (!ReadCurrentDirectory(dir) || !PlanRun(dir, entries, slot, grow)) return false;
+  return FreeClusterCount() >= ClustersFor(size) + grow;
 }
 
 // Links in the tree point at node arrays, not at nodes, so adding or removing

@@ -146,12 +146,9 @@ Status CopyChain(FatVolume& image, const DirNode& node, const std::string& image
   return filled == 0 ? Status() : file.Write(buffer.bytes.get(), filled);
 }
 
-std::string HostName(const FatVolume& image, const ListEntry& item) {
-  return HostNameForEntry(item.rawName.data(), item.rawExt.data(), image.codePage);
-}
 
 bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target, bool& ask) {
-  const std::string path = JoinPath(target, HostName(image, item));
+  const std::string path = JoinPath(target, HostNameFor(item.displayName));
   // Anything at the path counts, readable or not, so nothing is replaced unasked.
   struct stat existing{};
   if (ask && lstat(path.c_str(), &existing) == 0) {
@@ -220,7 +217,7 @@ public:
                                      ExtractMethod method) {
     CreateHostDirectory(target);
     if (method != ExtractMethod::Create) return target;
-    const std::string sub = JoinPath(target, HostName(image, item));
+    const std::string sub = JoinPath(target, HostNameFor(item.displayName));
     CreateHostDirectory(sub);
     return sub + '/';
   }
@@ -277,12 +274,12 @@ Status ExtractNode(FatVolume& image, std::uint16_t index, const std::string& tar
   const DirNode& node = (*image.currentNodes)[index];
   CopyBuffer buffer;
   if (!buffer.Allocate(image.clusterBytes)) return Status::Host(ENOMEM, {});
-  const std::string path = JoinPath(target, HostNameForEntry(node.name.data(), node.ext.data(), image.codePage));
+  const std::string path = JoinPath(target, HostNameFor(image.ShownName(node)));
   if (hostPath) *hostPath = path;
   std::string imagePath;
   image.GetCurrentPath(imagePath);
   if (imagePath != "\\") imagePath += '\\';
-  imagePath = OemToUtf8(imagePath + DisplayName(node.name.data(), node.ext.data()), image.codePage);
+  imagePath += image.ShownName(node);
   HostFile file;
   Status result = file.Open(path);
   if (result) result = CopyChain(image, node, imagePath, buffer, file);

@@ -112,10 +112,16 @@ public:
   bool ChangeDirectory(DirectoryMove move, std::uint16_t index = 0);
   // Position of the first node of the current directory with this 8.3 name; -1 if none.
   int FindNode(const std::uint8_t* name8, const std::uint8_t* ext3) const;
-  // Enters the directory a host name maps to (ShortNameForHost).
-  bool ChangeDirectoryByName(const std::string& hostName);
-  // The current path, "\" for the root; fails when it has maxLength
-  // characters or more (maxLength 0: no limit).
+  // Enters the directory whose long or short name is `name` (UTF-8), without
+  // regard to case.
+  bool ChangeDirectoryByName(const std::string& name);
+  // Position of the node of the current directory whose long or short name
+  // is `name`, without regard to case; -1 if none.
+  int FindByName(const std::string& name) const;
+  // The name a node shows: its long name, else its 8.3 name in its case (UTF-8).
+  std::string ShownName(const DirNode& node) const;
+  // The current path (UTF-8, the names as they show), "\" for the root;
+  // fails when it has maxLength characters or more (maxLength 0: no limit).
   bool GetCurrentPath(std::string& out, std::size_t maxLength = 0);
   std::uint32_t ListCount();
   bool FillListEntries(char sortKey, std::vector<ListEntry>& items);
@@ -127,19 +133,22 @@ public:
   Status BuildNodeArray(const std::uint8_t* entries, std::uint32_t maxEntries, NodeArray* parent,
                         std::uint16_t firstCluster, bool recurse, std::unique_ptr<NodeArray>& out);
   // --- directory updates (current directory) -------------------------------
-  // Room for one more entry: kNoRoom, kRoomAfterGrowing (a full subdirectory
-  // that can take one more cluster) or kFreeSlot.
-  int DirectoryRoom();
+  // Room for `entries` more entries in one run: kNoRoom, kRoomAfterGrowing
+  // (a subdirectory that can take the clusters it needs) or kFreeSlot.
+  int DirectoryRoom(std::uint32_t entries = 1);
   // Writes a 32-byte entry into the first free slot, growing a subdirectory
   // by a cluster when it has none; returns the room status used (kNoRoom
   // when nothing was written) and, in slot, where the entry went.
   int AddDirEntry(const std::uint8_t* entry, std::uint32_t* slot = nullptr);
+  // The same for a run of entries (long-name entries, then their short
+  // entry) in consecutive slots; `firstSlot` gets where the run starts.
+  int AddDirEntries(const std::vector<RawEntry32>& run, std::uint32_t* firstSlot = nullptr);
   // Marks deleted the entry of this node of the current directory and the
   // long-name entries that belong to it. Fails, changing nothing, when the
   // entry is not where the tree says.
   Status DeleteDirEntry(const DirNode& node);
-  // Whether a new file of `size` bytes and its entry fit.
-  bool HasRoomFor(std::uint32_t size);
+  // Whether a new file of `size` bytes and its `entries` entries fit.
+  bool HasRoomFor(std::uint32_t size, std::uint32_t entries = 1);
   // Keep the tree in step after AddDirEntry / DeleteDirEntry.
   bool AppendNode(DirNode node);
   void RemoveNode(std::uint16_t index);
@@ -177,6 +186,8 @@ public:
   std::vector<std::string> damagedSectors;
   // OEM code page of the names in the image; kept across Clear.
   int codePage = 437;
+  // Whether new names get long-name entries where they need them; kept across Clear.
+  bool longNames = true;
 
   // Where messages go; may be null.
   void SetUserInterface(UserInterface* ui) { ui_ = ui; }
@@ -198,6 +209,7 @@ private:
     std::uint32_t capacity = 0;  // entries
   };
   bool ReadCurrentDirectory(RawDirectory& dir);
+  bool PlanRun(const RawDirectory& dir, std::uint32_t entries, std::uint32_t& slot, std::uint32_t& grow);
   bool WriteCurrentDirectory(const RawDirectory& dir);
   void AdvanceFreeHint();
   struct TreeBuild;

@@ -14,12 +14,17 @@ namespace kvx {
 // a FAT name cannot hold replaced by '_', cut to 8.3 by SplitHostName.
 ShortName ShortNameForHost(std::string_view hostPath, int codePage);
 
-// Upper case of a code-page byte, where the page holds the capital (é -> É
-// in 437; â stays, 437 has no Â).
+// Upper and lower case of a code-page byte, where the page holds the other
+// case (é <-> É in 437; â stays, 437 has no Â).
 char UpperOem(char c, int codePage);
+char LowerOem(char c, int codePage);
+// Whether a short name may hold this code-page byte (DOS refuses
+// " * + , . / : ; < = > ? [ \ ] | and blanks in names).
+bool ShortNameCanHold(unsigned char c);
 
-// The host file name of an image entry: its display name in UTF-8, made safe
-// for the host ('/' and NUL replaced, "." and ".." and empty names renamed).
-std::string HostNameForEntry(const std::uint8_t* name8, const std::uint8_t* ext3, int codePage);
+// The host file name of an entry from the name it shows (UTF-8: its long
+// name, else its 8.3 name), made safe for the host ('/' and NUL replaced,
+// "." and ".." and empty names renamed).
+std::string HostNameFor(std::string shownName);
 
 }  // namespace kvx

@@ -5,11 +5,14 @@
 #include "image/FatVolume.h"
 #include "image/EntryNames.h"
 #include "image/HostNames.h"
+#include "image/LongNames.h"
+#include "image/NewEntry.h"
 #include "shell/CodePage.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 #include "ui/UserInterface.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kvx {
@@ -33,12 +36,11 @@ const std::uint8_t kDotDot[11] = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', '
 
 }  // namespace
 
-Status DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt) {
-  const std::string name = OemToUtf8(DisplayName(name8, ext3), image.codePage);
+Status DeleteNode(FatVolume& image, std::size_t index, bool doIt) {
   if (!image.EnsureTree() || !image.currentNodes) return Status::Fail(Cause::NoImage);
-  const int index = image.FindNode(name8, ext3);
-  if (index < 0) return Status::Fail(Cause::NotFound, name);
+  if (index >= image.currentNodes->size()) return Status::Fail(Cause::NotFound);
   const DirNode& node = (*image.currentNodes)[index];
+  const std::string name = image.ShownName(node);
   if (node.IsDotEntry()) return Status::Fail(Cause::NotFound, name);
   if (node.IsDirectory() && node.children && !node.children->HoldsOnlyDots())
     return Status::Fail(Cause::NotEmpty, name);
@@ -56,19 +58,30 @@ Status DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8
   return Status();
 }
 
+Status DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt) {
+  if (!image.EnsureTree()) return Status::Fail(Cause::NoImage);
+  const int index = image.FindNode(name8, ext3);
+  if (index < 0) return Status::Fail(Cause::NotFound, StoredShortName(name8, ext3, image.codePage));
+  return DeleteNode(image, static_cast<std::size_t>(index), doIt);
+}
+
 Status DeleteByHostName(FatVolume& image, const std::string& hostPath) {
-  const ShortName n = ShortNameForHost(hostPath, image.codePage);
-  return DeleteEntry(image, n.name.data(), n.ext.data(), true);
+  if (!image.EnsureTree()) return Status::Fail(Cause::NoImage);
+  const std::string name = hostPath.substr(hostPath.rfind('/') + 1);
+  const int index = image.FindByName(name);
+  if (index < 0) return Status::Fail(Cause::NotFound, name);
+  return DeleteNode(image, static_cast<std::size_t>(index), true);
 }
 
 Status MakeDirectory(FatVolume& image, const std::string& name) {
   if (!image.EnsureTree() || !image.currentNodes) return Status::Fail(Cause::NoImage);
-  const ShortName n = ShortNameForHost(name, image.codePage);
-  const std::string shown = OemToUtf8(DisplayName(n.name.data(), n.ext.data()), image.codePage);
-  if (image.FindNode(n.name.data(), n.ext.data()) >= 0) return Status::Fail(Cause::NameTaken, shown);
-  const int room = image.DirectoryRoom();
-  if (room == kNoRoom) return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
-  if (!image.HasRoomFor(64)) return Status::Fail(Cause::ImageFull);
+  if (const int same = image.FindByName(name); same >= 0)
+    return Status::Fail(Cause::NameTaken, image.ShownName((*image.currentNodes)[same]));
+  const NewName names = ChooseName(image, name);
+  const std::uint32_t entries = EntryCount(names);
+  if (image.DirectoryRoom(entries) == kNoRoom)
+    return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
+  if (!image.HasRoomFor(64, entries)) return Status::Fail(Cause::ImageFull);
   const std::uint16_t added = image.FirstFreeCluster();
   if (added == 0) return Status::Fail(Cause::ImageFull);
   const std::uint16_t parent = image.currentNodes->firstCluster;
@@ -78,20 +91,25 @@ Status MakeDirectory(FatVolume& image, const std::string& name) {
   const auto dotDot = Entry(kDotDot, kDotDot + 8, attr::kDirectory, now, parent);
   block.insert(block.end(), dotDot.begin(), dotDot.end());
   block.resize(3 * entry::kSize, 0);
-  const auto newEntry = Entry(n.name.data(), n.ext.data(), attr::kDirectory, now, added);
+  RawEntry32 newEntry{};
+  const auto fields = Entry(kDot, kDot + 8, attr::kDirectory, now, added);
+  std::copy(fields.begin(), fields.end(), newEntry.begin());
 
   image.SetFatEntry(added, kFatEndMark);
-  std::uint32_t slot = 0;
   if (!image.WriteCluster(added, block.data(), static_cast<std::uint32_t>(block.size()), true) ||
-      !image.WriteFat() || image.AddDirEntry(newEntry.data(), &slot) == kNoRoom) {
+      !image.WriteFat()) {
     image.FreeChain(added);
     return Status::Fail(Cause::ImageFull);
   }
-  DirNode node = EntryToNode(newEntry.data());
-  node.slot = slot;
-  if (Status built = image.BuildNodeArray(block.data(), 2, image.currentNodes, added, false, node.children); !built)
+  std::unique_ptr<NodeArray> children;
+  if (Status built = image.BuildNodeArray(block.data(), 2, image.currentNodes, added, false, children); !built) {
+    image.FreeChain(added);
     return built;
-  image.AppendNode(std::move(node));
+  }
+  if (Status written = WriteNewEntry(image, names, newEntry, std::move(children)); !written) {
+    image.FreeChain(added);
+    return written;
+  }
   return Status();
 }
 
@@ -195,7 +213,7 @@ DeleteOutcome DeleteEntries(UserInterface& ui, FatVolume& image, const std::vect
     if (!item.displayName.empty() && item.displayName[0] != '.') targets.push_back(&item);
   if (targets.empty()) return DeleteOutcome::Nothing;
   for (const ListEntry* t : targets) {
-    if (!DeleteEntry(image, t->rawName.data(), t->rawExt.data(), false)) {
+    if (!DeleteNode(image, t->nodeIndex, false)) {
       ui.Message(LoadText(kTxtCannotDeleteNonEmptyDir), "", Buttons::Ok, Icon::None);
       return DeleteOutcome::NonEmptyDirectory;
     }
@@ -206,10 +224,12 @@ DeleteOutcome DeleteEntries(UserInterface& ui, FatVolume& image, const std::vect
     const std::string question = FormatTextId(kTxtConfirmDeleteFiles, {static_cast<unsigned long>(shown.size()), bytes});
     if (ui.Confirm(question, LoadText(kTxtDelete)) != Answer::Yes) return DeleteOutcome::Declined;
   }
-  for (const ListEntry* t : targets) {
-    if (Status gone = DeleteEntry(image, t->rawName.data(), t->rawExt.data(), true); !gone) {
-      const std::string name = OemToUtf8(t->displayName, image.codePage);
-      ui.Message(FormatTextId(kTxtCannotDelete, {name}) + "\n" + gone.Text(), "", Buttons::Ok, Icon::Error);
+  // Deleting a node moves the ones after it: the last go first.
+  std::vector<const ListEntry*> byPlace = targets;
+  std::sort(byPlace.begin(), byPlace.end(), [](const ListEntry* a, const ListEntry* b) { return a->nodeIndex > b->nodeIndex; });
+  for (const ListEntry* t : byPlace) {
+    if (Status gone = DeleteNode(image, t->nodeIndex, true); !gone) {
+      ui.Message(FormatTextId(kTxtCannotDelete, {t->displayName}) + "\n" + gone.Text(), "", Buttons::Ok, Icon::Error);
       return DeleteOutcome::Failed;
     }
   }

@@ -15,12 +15,17 @@ namespace kvx {
 class FatVolume;
 class UserInterface;
 
-// Deletes a file or an empty directory of the current directory; with
-// doIt false only answers whether it could. Nothing changes on failure.
+// Deletes node `index` of the current directory, a file or an empty
+// directory, with its long-name entries; with doIt false only answers
+// whether it could. Nothing changes on failure.
+Status DeleteNode(FatVolume& image, std::size_t index, bool doIt);
+// The same for the entry of this 8.3 name.
 Status DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt);
-// Deletes the entry a host path's name maps to.
+// Deletes the entry a host path's name names (its long or short name,
+// without regard to case).
 Status DeleteByHostName(FatVolume& image, const std::string& hostPath);
-// Creates a subdirectory of the current directory, named as a host name maps.
+// Creates a subdirectory of the current directory under a host name: its
+// long name, and a short one, as injection names files.
 Status MakeDirectory(FatVolume& image, const std::string& name);
 
 // The 11 label bytes for a label typed by a person (UTF-8): letters upper

@@ -6,6 +6,7 @@
 #include "image/HostNames.h"
 #include "shell/CodePage.h"
 #include "image/ImageEdits.h"
+#include "image/NewEntry.h"
 #include "shell/PathUtils.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
@@ -75,22 +76,23 @@ Status InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& 
   if (!S_ISREG(st.st_mode)) return Status::Fail(Cause::NotFound, hostPath);
   if (static_cast<std::uint64_t>(st.st_size) > UINT32_MAX) return Status::Fail(Cause::ImageFull);
   size = static_cast<std::uint32_t>(st.st_size);
-  const ShortName n = ShortNameForHost(hostPath, image.codePage);
-  if (image.FindNode(n.name.data(), n.ext.data()) >= 0)
-    return Status::Fail(Cause::NameTaken, OemToUtf8(DisplayName(n.name.data(), n.ext.data()), image.codePage));
-  const int room = image.DirectoryRoom();
-  if (room == kNoRoom) return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
-  if (!image.HasRoomFor(size)) return Status::Fail(Cause::ImageFull);
+  // Two names are the same file when they are equal but for case.
+  const std::string name = FileName(hostPath);
+  if (const int same = image.FindByName(name); same >= 0)
+    return Status::Fail(Cause::NameTaken, image.ShownName((*image.currentNodes)[same]));
+  const NewName names = ChooseName(image, name);
+  const std::uint32_t entries = EntryCount(names);
+  if (image.DirectoryRoom(entries) == kNoRoom)
+    return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
+  if (!image.HasRoomFor(size, entries)) return Status::Fail(Cause::ImageFull);
   FdCloser file{::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return Status::Host(errno, hostPath);
 
-  std::uint8_t e[entry::kSize] = {};
-  std::memcpy(e + entry::kName, n.name.data(), 8);
-  std::memcpy(e + entry::kExt, n.ext.data(), 3);
+  RawEntry32 e{};
   const DosDateTime when = ToDosDateTime(st.st_mtime);
-  boot::Put16(e, entry::kTime, when.time);
-  boot::Put16(e, entry::kDate, when.date);
-  boot::Put32(e, entry::kFileSize, size);
+  boot::Put16(e.data(), entry::kTime, when.time);
+  boot::Put16(e.data(), entry::kDate, when.date);
+  boot::Put32(e.data(), entry::kFileSize, size);
 
   // Host reads in blocks just under 64 KB of whole clusters.
   const std::uint32_t clusterBytes = image.clusterBytes;
@@ -117,12 +119,9 @@ Status InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& 
     }
     remaining -= chunk;
   }
-  if (!taken.empty()) boot::Put16(e, entry::kCluster, taken.front());
-  std::uint32_t slot = 0;
-  if (!image.WriteFat() || image.AddDirEntry(e, &slot) == kNoRoom) return release(Status::Fail(Cause::ImageFull));
-  DirNode node = EntryToNode(e);
-  node.slot = slot;
-  image.AppendNode(std::move(node));
+  if (!taken.empty()) boot::Put16(e.data(), entry::kCluster, taken.front());
+  if (!image.WriteFat()) return release(Status::Fail(Cause::ImageFull));
+  if (Status written = WriteNewEntry(image, names, e); !written) return release(written);
   return Status();
 }
 
@@ -134,8 +133,7 @@ std::string InjectFailureText(const std::string& hostPath, const Status& why) {
 bool CanReplace(FatVolume& image, const std::string& hostPath, std::uint32_t& oldSize) {
   oldSize = 0;
   if (!image.EnsureTree()) return false;
-  const ShortName n = ShortNameForHost(hostPath, image.codePage);
-  const int index = image.FindNode(n.name.data(), n.ext.data());
+  const int index = image.FindByName(FileName(hostPath));
   if (index < 0) return false;
   const DirNode& node = (*image.currentNodes)[index];
   oldSize = node.size;

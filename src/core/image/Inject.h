@@ -19,8 +19,9 @@ class FatVolume;
 Status InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& size);
 // What the person is told when a host file cannot be injected, and why.
 std::string InjectFailureText(const std::string& hostPath, const Status& why);
-// Whether an entry of the host file's 8.3 name exists here and the host file
-// would fit in its place; `oldSize` gets that entry's size.
+// Whether an entry of the host file's name (long or short, without regard to
+// case) exists here and the host file would fit in its place; `oldSize`
+// gets that entry's size.
 bool CanReplace(FatVolume& image, const std::string& hostPath, std::uint32_t& oldSize);
 // One file of an injection run, with the replace question (`ask`) and the
 // failure messages; false means stop the run.

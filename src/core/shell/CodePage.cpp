@@ -54,12 +54,19 @@ void AppendUtf8(std::string& out, char32_t c) {
   } else if (c < 0x800) {
     out += static_cast<char>(0xC0 | (c >> 6));
     out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
+
+constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes one character at pos and moves pos past it. An invalid sequence
 // yields -1 and is skipped up to the first byte that cannot continue it.
@@ -134,6 +141,39 @@ std::string Utf8ToOem(std::string_view utf8, int codePage, char replacement) {
       }
     }
     out += mapped;
+  }
+  return out;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    const long decoded = DecodeUtf8(utf8, pos);
+    const char32_t c = decoded < 0 ? kReplacement : static_cast<char32_t>(decoded);
+    if (c < 0x10000) {
+      out += static_cast<char16_t>(c);
+    } else {
+      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size());
+  for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const char16_t u = utf16[i];
+    char32_t c = u;
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((char32_t(u) - 0xD800) << 10) + (utf16[++i] - 0xDC00);
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      c = kReplacement;  // a surrogate without its other half
+    }
+    AppendUtf8(out, c);
   }
   return out;
 }

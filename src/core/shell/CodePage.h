@@ -14,4 +14,8 @@ std::string OemToUtf8(std::string_view oem, int codePage = 437);
 // replacement (one per character or bad sequence).
 std::string Utf8ToOem(std::string_view utf8, int codePage = 437, char replacement = '_');
 
+// Long names are UTF-16. Invalid UTF-8 and unpaired surrogates become U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+std::string Utf16ToUtf8(std::u16string_view utf16);
+
 }  // namespace kvx

@@ -90,6 +90,7 @@ void LoadSettings(const Profile& profile, Settings& settings, RecentList& recent
   settings.driveB = ReadOptionalText(profile, "DriveB");
   const std::int32_t codePage = profile.Has(s, "CodePage") ? ReadInt(profile, s, "CodePage") : kDefaultCodePage;
   settings.codePage = IsSupportedCodePage(codePage) ? codePage : kDefaultCodePage;
+  settings.longNames = ReadBool(profile, s, "LongNames", true);
   settings.windowGeometry = profile.Get(s, "WindowGeometry", "", kGeometryLength);
 
   settings.defaultViewer = profile.Get(s, "DefaultViewer", "", kViewerLength);
@@ -134,6 +135,7 @@ bool SaveSettings(Profile& profile, const Settings& settings, const RecentList& 
   if (settings.driveA) profile.Set(s, "DriveA", *settings.driveA);
   if (settings.driveB) profile.Set(s, "DriveB", *settings.driveB);
   WriteInt(profile, s, "CodePage", static_cast<std::int16_t>(settings.codePage));
+  WriteBool(profile, s, "LongNames", settings.longNames);
   if (!settings.windowGeometry.empty()) profile.Set(s, "WindowGeometry", settings.windowGeometry);
 
   for (int n = 1; n <= RecentList::kCapacity; ++n) {

@@ -80,6 +80,7 @@ struct Settings {
   std::optional<std::string> driveA;  // device bound to A:; empty text = no drive
   std::optional<std::string> driveB;
   int codePage = 437;  // of the names inside images
+  bool longNames = true;  // new names get long-name entries where they need them
   std::string windowGeometry;  // the main window's place and size, as the window encodes it
   int nbLruItem = 6;   // read only
 

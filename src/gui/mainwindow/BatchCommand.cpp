@@ -19,7 +19,7 @@ MainWindow::ListOffer MainWindow::RunBatchAssistant(const QString& listFile) {
 
   // Every image of the run passes through the window's one image.
   EmptyImage();
-  image_->codePage = session_.settings.codePage;
+  FollowNameSettings(*image_);
   BatchHooks hooks;
   hooks.refreshView = [this] { RefreshView(); };
   ApplyOutcome(RunBatch(ui_, *image_, setup, DriveTransfers(ui_, driveSystem_), hooks).image);

@@ -42,7 +42,7 @@ void MainWindow::ReadFloppy() {
   if (!AskSaveIfModified()) return;
   // While the disk is read the window holds no image.
   EmptyImage();
-  image_->codePage = session_.settings.codePage;
+  FollowNameSettings(*image_);
   ApplyOutcome(
       ReadDiskCommand(ui_, driveSystem_, session_.settings.floppy, *image_, [this] { RefreshView(); }).image);
   // The label box follows the image now complete.
@@ -70,6 +70,7 @@ void MainWindow::ChangeFormat() {
 void MainWindow::Rebuild(bool change, std::size_t row) {
   auto rebuilt = std::make_unique<ImageStore>(&ui_);
   rebuilt->codePage = image_->codePage;
+  rebuilt->longNames = image_->longNames;
   Status converted;
   {
     WaitCursor wait;

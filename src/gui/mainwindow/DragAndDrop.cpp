@@ -133,7 +133,7 @@ QList<QUrl> MainWindow::ExtractForDrag(std::vector<ListEntry> entries, unsigned 
   QList<QUrl> urls;
   for (const ListEntry& e : entries) {
     if (!e.selected || e.isDirectory) continue;
-    const QFileInfo file(Q(JoinPath(target, HostNameForEntry(e.rawName.data(), e.rawExt.data(), image_->codePage))));
+    const QFileInfo file(Q(JoinPath(target, HostNameFor(e.displayName))));
     if (file.isFile()) urls << QUrl::fromLocalFile(file.absoluteFilePath());
   }
   return urls;

@@ -49,7 +49,7 @@ std::string ReadProblem(const std::string& path) {
 
 Status MainWindow::LoadInto(const QString& path) {
   WaitCursor wait;
-  image_->codePage = session_.settings.codePage;
+  FollowNameSettings(*image_);
   ImageFileFacts facts;
   Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, *image_, &facts);
   const std::vector<ImageContainer>& containers = facts.containers;
@@ -66,7 +66,7 @@ void MainWindow::NewImage() {
   const int row = ui_.RunModal(dialog) == QDialog::Accepted ? dialog.ChosenRow() : FormatDialog::kNoFormat;
   if (row == FormatDialog::kNoFormat) return;
   image_->Clear();
-  image_->codePage = session_.settings.codePage;
+  FollowNameSettings(*image_);
   const bool created = CreateEmptyImage(*image_, static_cast<std::size_t>(row));
   if (created) ++session_.run.created;
   modified_ = false;

@@ -54,7 +54,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   ui_.SetBusyHost(this);
   ui_.SetSoundSettings(&session_.settings.sounds);
   ui_.SetThreeD(session_.settings.useCtl3d);
-  image_->codePage = session_.settings.codePage;
+  FollowNameSettings(*image_);
   normalIcon_ = ProgramIcon();
   setWindowIcon(normalIcon_);
   setWindowTitle(TextId(kTxtKavornix));
@@ -237,7 +237,7 @@ void MainWindow::BuildFileList() {
       entries_.resize(i);
       break;
     }
-    auto* line = new QListWidgetItem(Q(OemToUtf8(e.displayName, image_->codePage)));
+    auto* line = new QListWidgetItem(Q(e.displayName));
     line->setData(kRoleEntry, static_cast<int>(i));
     line->setData(kRoleKind, static_cast<int>(KindOf(e, isDocument)));
     line->setData(kRoleSize, Q(SizeText(e, intl_)));
@@ -323,6 +323,11 @@ void MainWindow::UpdateTitle() {
   setWindowTitle(title);
   UpdateEnabling();
   RebuildRecentMenu();
+}
+
+void MainWindow::FollowNameSettings(ImageStore& image) const {
+  image.codePage = session_.settings.codePage;
+  image.longNames = session_.settings.longNames;
 }
 
 void MainWindow::EmptyImage() {

@@ -156,6 +156,8 @@ private:
   void UpdatePanes();
   void SetImageName(std::optional<QString> path);
   void EmptyImage();
+  // The code page and long-name choice of the settings, for an image about to be filled.
+  void FollowNameSettings(ImageStore& image) const;
   void SetDisplaySwitch(bool Settings::*member);
   void ToggleAlwaysOnTop();
   void UpdateEnabling();

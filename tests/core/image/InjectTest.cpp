@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,18 +158,43 @@ TEST_F(Injection, WholeRunsAskFirstAndShowProgress) {
   EXPECT_EQ(ui.busyDepth, 0);
 }
 
-TEST_F(Injection, HostNamesMapToShortNames) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"a long name.text", "A_LONG_NTEX"}, {"résumé.doc", "R\x90SUM\x90  DOC"}, {"ünï.txt", "\x9AN\x8B     TXT"}, {".profile", "PROFILE    "},
-      {"x+y=z.c", "X_Y_Z   C  "},          {"tar.gz.bak", "TAR     GZ_"},
+// The names a host file gets: an 8.3 name alone (with case flags for a part
+// in lower case), or a long name with a short one of its valid characters.
+TEST_F(Injection, HostNamesGetLongAndShortNames) {
+  struct Case {
+    const char* host;
+    const char* raw;  // the 11 name bytes
+    std::uint8_t flags;
+    const char* longName;
+  } cases[] = {
+      {"README.TXT", "README  TXT", 0x00, ""},
+      {"notes.txt", "NOTES   TXT", 0x18, ""},
+      {"MAKE.bat", "MAKE    BAT", 0x10, ""},
+      {"résumé.doc", "R\x90SUM\x90  DOC", 0x18, ""},
+      {"ünï.txt", "\x9AN\x8B     TXT", 0x18, ""},
+      {"Mixed.TXT", "MIXED   TXT", 0x00, "Mixed.TXT"},
+      {"a long name.text", "ALONGN~1TEX", 0x00, "a long name.text"},
+      {".profile", "PROFIL~1   ", 0x00, ".profile"},
+      {"x+y=z.c", "X_Y_Z~1 C  ", 0x00, "x+y=z.c"},
+      {"tar.gz.bak", "TARGZ~1 BAK", 0x00, "tar.gz.bak"},
+      {"what?.txt", "WHAT_~1 TXT", 0x00, "what_.txt"},
   };
-  for (auto [host, raw] : cases) {
+  for (const Case& c : cases) {
     std::uint32_t size = 0;
-    ASSERT_TRUE(InjectFile(image, Host(host, "z"), size)) << host;
+    ASSERT_TRUE(InjectFile(image, Host(c.host, "z"), size)) << c.host;
     const DirNode& node = image.currentNodes->nodes.back();
-    EXPECT_EQ(std::string(node.name.begin(), node.name.end()) + std::string(node.ext.begin(), node.ext.end()), raw)
-        << host;
+    EXPECT_EQ(std::string(node.name.begin(), node.name.end()) + std::string(node.ext.begin(), node.ext.end()), c.raw)
+        << c.host;
+    EXPECT_EQ(node.caseFlags, c.flags) << c.host;
+    EXPECT_EQ(node.longName, c.longName) << c.host;
   }
+  // Read back from the disk, every name shows as it was given.
+  build.Refresh();
+  std::set<std::string> shown;
+  for (const ListEntry& e : test::ListInDiskOrder(image)) shown.insert(e.displayName);
+  // An 8.3 name without case flags shows in lower case.
+  EXPECT_EQ(shown, (std::set<std::string>{"readme.txt", "notes.txt", "MAKE.bat", "résumé.doc", "ünï.txt", "Mixed.TXT",
+                                          "a long name.text", ".profile", "x+y=z.c", "tar.gz.bak", "what_.txt"}));
 }
 
 }  // namespace

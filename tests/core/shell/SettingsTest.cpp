@@ -99,7 +99,7 @@ const char* const kDefaultFile =
     "PathExtract=/var/tmp\n"
     "Floppy=0\n"
     "SortDir=73\n"
-    "CodePage=437\n"
+    "CodePage=437\nLongNames=TRUE\n"
     "File1=\nFile2=\nFile3=\nFile4=\nFile5=\nFile6=\nFile7=\nFile8=\nFile9=\n"
     "ReadFlopTypeOfSound=NoSound\n"
     "ReadFlopSoundFile=\n"
