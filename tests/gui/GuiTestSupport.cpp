@@ -27,6 +27,8 @@ namespace kvx::test {
 Answer TestUserInterface::Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                                   bool) {
   messages.push_back({text, caption, buttons, icon});
+  soundLog.push_back("message " + text);
+  if (onMessage) onMessage(messages.back());
   if (!answers.empty()) {
     const Answer a = answers.front();
     answers.pop_front();
@@ -34,6 +36,15 @@ Answer TestUserInterface::Message(const std::string& text, const std::string& ca
   }
   return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
 }
+
+bool RecordingPlayer::Play(const QString& path, bool repeat) {
+  log_.push_back((repeat ? "repeat " : "play ") + path.toStdString());
+  return true;
+}
+
+void RecordingPlayer::Stop() { log_.push_back("stop"); }
+
+void TestUserInterface::Beep() { soundLog.push_back("beep"); }
 
 QString TestUserInterface::AskOpenFileName(const QString&, const QString&, const QString& proposed) {
   proposedNames.push_back(proposed);

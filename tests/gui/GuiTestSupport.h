@@ -4,6 +4,7 @@
 
 #include "mainwindow/MainWindow.h"
 #include "shell/QtUserInterface.h"
+#include "shell/SoundPlayer.h"
 #include "support/TempDir.h"
 
 #include <QDialog>
@@ -28,8 +29,23 @@ struct GuiMessage {
   Icon icon;
 };
 
+// A player that only writes down what it was asked: "play FILE" or "repeat
+// FILE", and "stop", into a log shared with the port's beeps and messages.
+class RecordingPlayer : public gui::SoundPlayer {
+public:
+  explicit RecordingPlayer(std::vector<std::string>& log) : log_(log) {}
+  bool Play(const QString& path, bool repeat) override;
+  void Stop() override;
+
+private:
+  std::vector<std::string>& log_;
+};
+
 class TestUserInterface : public gui::QtUserInterface {
 public:
+  void Beep() override;
+  gui::SoundPlayer& Player() override { return player; }
+
   Answer Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                  bool systemModal = false) override;
   QString AskOpenFileName(const QString& filter, const QString& directory, const QString& proposed) override;
@@ -41,6 +57,11 @@ public:
   Qt::DropAction RunDrag(QDrag* drag) override;
 
   std::deque<Answer> answers;  // then Ok / Cancel by the buttons
+  // Called with each message before it is answered (a test puts a floppy in).
+  std::function<void(const GuiMessage&)> onMessage;
+  // Beeps ("beep"), sounds (RecordingPlayer) and messages ("message TEXT") in order.
+  std::vector<std::string> soundLog;
+  RecordingPlayer player{soundLog};
   std::vector<GuiMessage> messages;
   std::deque<QString> fileNames;  // answers of the file dialogs; "" cancels
   std::vector<QString> proposedNames;
