@@ -198,14 +198,19 @@ QWidget* BatchDialog::Destinations() {
   QGridLayout* grid = group(2097, "group.dest_floppies");
   QWidget* frame = grid->parentWidget();
   QLineEdit* copies = Edit(frame, 2100, "1");
-  grid->addWidget(Label(frame, DialogText(texts, "label.2100")), 0, 0);
+  // The labels' mnemonics lead to their fields.
+  QLabel* copiesLabel = Label(frame, DialogText(texts, "label.2100"));
+  copiesLabel->setBuddy(copies);
+  grid->addWidget(copiesLabel, 0, 0);
   grid->addWidget(copies, 0, 1, 1, 2);
   auto* format = Named<QCheckBox>(frame, 2107);
   grid->addWidget(format, 1, 0, 1, 3);
-  grid->addWidget(Label(frame, DialogText(texts, "label.2108")), 2, 0);
+  QLabel* driveLabel = Label(frame, DialogText(texts, "label.2108"));
+  grid->addWidget(driveLabel, 2, 0);
   auto* drives = new QButtonGroup(frame);
   for (int id : {2108, 2109}) {
     auto* radio = Named<QRadioButton>(frame, id);
+    if (id == 2108) driveLabel->setBuddy(radio);
     drives->addButton(radio);
     grid->addWidget(radio, 2, id - 2107);
     ticks(radio, 2097);

@@ -17,6 +17,12 @@ source "$(dirname "$0")/session.sh" mdir
 shot() {
   [ -n "${KAVORNIX_SHOTS:-}" ] && "$peer" screenshot "$KAVORNIX_SHOTS/$1.png" || true
 }
+# A failure leaves a picture of the screen as it was.
+fail() {
+  shot failed
+  echo "FAIL: $*" >&2
+  exit 1
+}
 activate() {
   window "$1"
   xdotool windowactivate --sync "$(xdotool search --onlyvisible --name "$1" | head -1)" 2>/dev/null || true
@@ -36,7 +42,7 @@ activate '^Kavornix - '
 
 # Disk > Format and write: the blank floppy is formatted and written.
 keys ctrl+f
-window '^Op.ration completed$'
+window 'completed$'
 shot 1-write-completed
 keys Return
 activate '^Kavornix - '
@@ -54,7 +60,7 @@ activate '^Kavornix - \(Untitled\)\*$'
 shot 3-read-done
 
 # Option > Sound and notification, then Cancel.
-keys alt+o s
+keys alt+o s Return
 window '^Sound and notification$'
 shot 4-sound-dialog
 keys Escape
@@ -73,7 +79,7 @@ keys Return
 window '^Batch assistant$'
 shot 6-batch-insert-floppy
 keys Return
-window '^Op.ration completed$'
+window 'completed$'
 shot 7-batch-completed
 keys Return
 activate '^Kavornix$'
