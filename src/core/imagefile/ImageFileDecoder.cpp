@@ -15,7 +15,6 @@ namespace kvx {
 namespace {
 
 constexpr int kMaxNesting = 4;  // a zip of a gzip of an ImageDisk file is 3
-constexpr std::size_t kSniffBytes = 16;  // enough for every signature and the Teledisk header
 
 DecodeResult Decode(std::span<const std::uint8_t> bytes, int depth);
 
@@ -61,7 +60,12 @@ DecodeResult FromZip(std::span<const std::uint8_t> bytes, int depth) {
 
 DecodeResult Decode(std::span<const std::uint8_t> bytes, int depth) {
   if (bytes.size() > kMaxImageFileBytes) return DecodeFailure("the file is larger than any floppy image");
-  if (IsImageContainer(bytes) && depth >= kMaxNesting) return DecodeFailure("containers nested too deep");
+  if (!IsImageContainer(bytes)) {
+    DecodeResult raw;
+    raw.image.raw.assign(bytes.begin(), bytes.end());
+    return raw;
+  }
+  if (depth >= kMaxNesting) return DecodeFailure("containers nested too deep");
   if (IsImageDiskFile(bytes)) return ReadImageDisk(bytes);
   if (IsTelediskFile(bytes)) return ReadTeledisk(bytes);
   if (IsZipFile(bytes)) return FromZip(bytes, depth);
@@ -72,20 +76,22 @@ DecodeResult Decode(std::span<const std::uint8_t> bytes, int depth) {
     if (!inner.ok()) inner.error = "gzip: " + inner.error;
     return inner;
   }
-  DecodeResult raw;
-  raw.image.raw.assign(bytes.begin(), bytes.end());
-  return raw;
+  return DecodeFailure("not a known image file");
 }
 
 }  // namespace
 
 bool IsImageContainer(std::span<const std::uint8_t> head) {
-  return IsImageDiskFile(head) || IsTelediskFile(head) || IsGzipFile(head) || IsZipFile(head);
+  if (!IsImageDiskFile(head) && !IsTelediskFile(head) && !IsGzipFile(head) && !IsZipFile(head)) return false;
+  // A raw image's first bytes are its own and may spell a signature: a boot
+  // sector at the start decides for raw.
+  const BootSectorLocation raw = FindBootSector(head, head.size());
+  return !(raw.found && !raw.dos1x && raw.headerLength == 0);
 }
 
 bool IsImageContainer(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  std::uint8_t head[kSniffBytes] = {};
+  std::uint8_t head[kBootSectorSearchBytes] = {};
   file.read(reinterpret_cast<char*>(head), sizeof head);
   return file.gcount() > 0 && IsImageContainer(std::span(head, static_cast<std::size_t>(file.gcount())));
 }

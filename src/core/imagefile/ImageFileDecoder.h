@@ -11,7 +11,9 @@
 
 namespace kvx {
 
-// Whether a file starting with these bytes (12 or more) is to be unpacked.
+// Whether a file starting with these bytes is to be unpacked: it starts with
+// a known signature and not with a boot sector (give the first
+// kBootSectorSearchBytes bytes to tell a raw image that starts alike).
 bool IsImageContainer(std::span<const std::uint8_t> head);
 bool IsImageContainer(const std::string& path);
 

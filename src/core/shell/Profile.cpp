@@ -23,7 +23,14 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-bool SameName(std::string_view a, std::string_view b) { return ToLowerAscii(a) == ToLowerAscii(b); }
+// Names compare without regard to case; lines never hold '\n', so it
+// cannot be part of a section or key name read from the file.
+std::string IndexName(std::string_view section, std::string_view key) {
+  std::string name = ToLowerAscii(section);
+  name += '\n';
+  name += ToLowerAscii(key);
+  return name;
+}
 
 std::string WithoutLineBreaks(std::string_view text) {
   std::string result;
@@ -91,32 +98,43 @@ Profile::Profile(std::string path) : path_(std::move(path)) {
     lines_.push_back(std::move(line));
     start = end + 1;
   }
+  BuildIndex();
+}
+
+void Profile::BuildIndex() {
+  keyLines_.clear();
+  sectionEnds_.clear();
+  std::optional<std::string> section;  // lower case
+  bool firstOccurrence = false;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    if (const auto name = SectionName(lines_[i])) {
+      section = ToLowerAscii(*name);
+      firstOccurrence = sectionEnds_.emplace(*section, i + 1).second;
+      continue;
+    }
+    if (!section) continue;
+    if (const auto entry = ParseKeyLine(lines_[i])) keyLines_.emplace(*section + '\n' + ToLowerAscii(entry->key), i);
+    if (firstOccurrence && !Trim(lines_[i]).empty()) sectionEnds_[*section] = i + 1;
+  }
+}
+
+void Profile::ShiftIndex(std::size_t from) {
+  for (auto& entry : keyLines_)
+    if (entry.second >= from) ++entry.second;
+  for (auto& entry : sectionEnds_)
+    if (entry.second >= from) ++entry.second;
 }
 
 std::optional<std::size_t> Profile::FindKey(const std::string& section, const std::string& key) const {
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (const auto name = SectionName(lines_[i])) {
-      inSection = SameName(*name, section);
-    } else if (inSection) {
-      const auto entry = ParseKeyLine(lines_[i]);
-      if (entry && SameName(entry->key, key)) return i;
-    }
-  }
-  return std::nullopt;
+  const auto it = keyLines_.find(IndexName(section, key));
+  if (it == keyLines_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::size_t> Profile::SectionEnd(const std::string& section) const {
-  std::optional<std::size_t> end;
-  for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (const auto name = SectionName(lines_[i])) {
-      if (end) break;
-      if (SameName(*name, section)) end = i + 1;
-    } else if (end && !Trim(lines_[i]).empty()) {
-      end = i + 1;
-    }
-  }
-  return end;
+  const auto it = sectionEnds_.find(ToLowerAscii(section));
+  if (it == sectionEnds_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::string Profile::Get(const std::string& section, const std::string& key, const std::string& defaultValue,
@@ -140,12 +158,23 @@ void Profile::Set(const std::string& section, const std::string& key, const std:
     const KeyLine entry = *ParseKeyLine(lines_[*line]);
     if (entry.value == text) return;
     lines_[*line] = std::string(entry.key) + "=" + text;
-  } else if (const auto end = SectionEnd(sectionName)) {
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*end), keyName + "=" + text);
   } else {
-    if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + sectionName + "]");
-    lines_.push_back(keyName + "=" + text);
+    // A key named like a comment or a section header is no key once written:
+    // such a line is indexed by reading the file's lines again.
+    const bool plainKey = ParseKeyLine(keyName + "=").has_value();
+    if (const auto end = SectionEnd(sectionName)) {
+      lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*end), keyName + "=" + text);
+      ShiftIndex(*end);
+      keyLines_.emplace(IndexName(sectionName, keyName), *end);
+      sectionEnds_[ToLowerAscii(sectionName)] = *end + 1;
+    } else {
+      if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
+      lines_.push_back("[" + sectionName + "]");
+      lines_.push_back(keyName + "=" + text);
+      keyLines_.emplace(IndexName(sectionName, keyName), lines_.size() - 1);
+      sectionEnds_.emplace(ToLowerAscii(sectionName), lines_.size());
+    }
+    if (!plainKey) BuildIndex();
   }
   dirty_ = true;
 }

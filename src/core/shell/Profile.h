@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kvx {
@@ -35,9 +37,17 @@ private:
   std::optional<std::size_t> FindKey(const std::string& section, const std::string& key) const;
   // Where a new key of the section goes, or nothing when there is no such section.
   std::optional<std::size_t> SectionEnd(const std::string& section) const;
+  void BuildIndex();
+  // Moves the index entries of lines `from` and after down by one line.
+  void ShiftIndex(std::size_t from);
 
   std::string path_;
   std::vector<std::string> lines_;
+  // By lower-case "section\nkey": the first line of the key in any section
+  // of that name. By lower-case section name: where its first occurrence
+  // ends (after its last non-blank line). Lookups never rescan the file.
+  std::unordered_map<std::string, std::size_t> keyLines_;
+  std::unordered_map<std::string, std::size_t> sectionEnds_;
   bool dirty_ = false;
   bool unreadable_ = false;
 };

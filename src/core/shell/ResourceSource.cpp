@@ -17,6 +17,10 @@ bool ParseMenu(const std::vector<std::pair<std::string, std::string>>& entries, 
     MenuItem item;
     item.text = text;
     if (key == "popup") {
+      if (open.size() > kMaxMenuDepth) {
+        error = "popup= nested more than " + std::to_string(kMaxMenuDepth) + " deep";
+        return false;
+      }
       item.kind = MenuItem::Kind::Popup;
       open.back()->push_back(std::move(item));
       open.push_back(&open.back()->back().items);

@@ -4,6 +4,7 @@
 
 #include "shell/TextCatalogue.h"
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,6 +12,11 @@
 #include <vector>
 
 namespace kvx {
+
+// Popups inside popups a menu may hold. Real menus go two or three levels
+// deep; a file nesting them by the hundred thousand would overflow the stack
+// of every walk over the menu, its destruction included.
+inline constexpr std::size_t kMaxMenuDepth = 16;
 
 struct MenuItem {
   enum class Kind { Command, Popup, Separator, Title };

@@ -82,6 +82,26 @@ TEST_F(ContainerLoads, EveryKindLoadsAsItsRawImage) {
   EXPECT_EQ(facts.geometry.cylinders, 40u);
 }
 
+// The first bytes of a raw image are its own: they may spell a container's
+// signature, and the image must still load as the raw image it is.
+TEST_F(ContainerLoads, ARawImageThatStartsWithASignatureIsRaw) {
+  for (const std::string signature : {std::string("PK\x03\x04", 4), std::string("IMD "), std::string("\x1F\x8B\x08", 3),
+                                      std::string("TD\0", 3), std::string("td\0", 3)}) {
+    SCOPED_TRACE(signature);
+    Bytes bytes = raw;
+    std::copy(signature.begin(), signature.end(), bytes.begin());
+    test::WriteFileBytes(dir / "odd.ima", bytes);
+    ImageFileFacts facts;
+    const Status loaded = LoadImageFile(ui, dir / "odd.ima", nullptr, image, &facts);
+    ASSERT_TRUE(loaded) << loaded.Text();
+    EXPECT_TRUE(facts.containers.empty());
+    EXPECT_EQ(Contents(image), bytes);
+    ImageFileView view;
+    ASSERT_TRUE(view.Open(dir / "odd.ima"));
+    EXPECT_EQ(Contents(view), bytes);
+  }
+}
+
 TEST_F(ContainerLoads, DamagedSectorsStayWithTheImageAndAreAskedAbout) {
   std::vector<test::ImdTrack> tracks = test::ImdTracksOf(raw, 2, 8);
   tracks[70].sectors[2] = {3, 0, {}};  // cylinder 35 head 0, in free space

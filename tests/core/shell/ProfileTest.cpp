@@ -162,6 +162,40 @@ TEST(ProfileTest, FlushFailures) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);  // no temporary left
 }
 
+// Each change is looked up as the file, written and read again, reads it:
+// keys added to a section that occurs twice, to a new section, keys named
+// like comments or section headers.
+TEST(ProfileTest, LookupsAfterChangesMatchTheFileReadAgain) {
+  test::TempDir dir;
+  const std::string path = dir / "test.ini";
+  WriteText(path, "[A]\nk=1\n\n; note\n[b]\nK=2\n[a]\nx=3\nk=shadowed\n\n[C]\n");
+  Profile profile(path);
+  const struct {
+    const char* section;
+    const char* key;
+    const char* value;
+  } changes[] = {
+      {"a", "new", "4"}, {"B", "k", "5"},      {"a", "X", "6"},     {"c", "first", "7"}, {"D", "z", "8"},
+      {"A", "new", "9"}, {"a", ";odd", "10"},  {"a", "after", "11"}, {"b", "[s]=1", "12"},
+      {"b", "[s]", "13"}, {"s", "q", "14"},    {"d", "y", "15"},
+  };
+  const char* sections[] = {"A", "a", "B", "C", "D", "s", "[s"};
+  const char* keys[] = {"k", "new", "x", "first", "z", ";odd", "after", "[s]", "q", "y"};
+  for (const auto& c : changes) {
+    profile.Set(c.section, c.key, c.value);
+    ASSERT_TRUE(profile.Flush());
+    const Profile again(path);
+    for (const char* section : sections)
+      for (const char* key : keys) {
+        EXPECT_EQ(profile.Has(section, key), again.Has(section, key)) << c.key << ": " << section << "/" << key;
+        EXPECT_EQ(profile.Get(section, key, "-", 100), again.Get(section, key, "-", 100))
+            << c.key << ": " << section << "/" << key;
+      }
+  }
+  EXPECT_EQ(profile.Get("a", "X", "", 100), "6");
+  EXPECT_EQ(profile.Get("A", "k", "", 100), "1");
+}
+
 TEST(ProfileTest, ValueEncodings) {
   test::TempDir dir;
   const std::string path = dir / "test.ini";
