@@ -70,6 +70,16 @@ QString Joined(const std::vector<std::string>& log) {
   return lines.join(" | ");
 }
 
+// The image written to the floppy in A:, the window emptied, and the floppy
+// given a track that fails once when read.
+void WrittenFloppyFailingOnce(WindowFixture& f, TrackAddress track) {
+  OpenAndFormatWrite(f, kRow144);
+  QVERIFY(f.window().Dispatch(kCmdCloseImage));
+  SimulatedMedium medium = LoadMedium(f);
+  medium.faults.push_back({track, 0, DeviceStatus::CrcError, 1});
+  InsertMedium(f, medium);
+}
+
 const QStringList kFiles = {"DATA.BIN", "README.TXT"};
 
 QStringList SortedNames(MainWindow& window) {
@@ -129,12 +139,8 @@ private slots:
 
   void theReadFillsTheListInBusyModeWithTheDiskDialog() {
     WindowFixture f;
-    OpenAndFormatWrite(f, kRow144);
-    QVERIFY(f.window().Dispatch(kCmdCloseImage));
     // A sector that fails once: the question comes in the middle of the read.
-    SimulatedMedium medium = LoadMedium(f);
-    medium.faults.push_back({{40, 1}, 0, DeviceStatus::CrcError, 1});
-    InsertMedium(f, medium);
+    WrittenFloppyFailingOnce(f, {40, 1});
     bool busy = false, disk = false;
     QStringList shown;
     f.ui().onMessage = [&](const test::GuiMessage&) {
@@ -164,11 +170,7 @@ private slots:
     QFETCH(int, answer);
     QFETCH(bool, read);
     WindowFixture f;
-    OpenAndFormatWrite(f, kRow144);
-    QVERIFY(f.window().Dispatch(kCmdCloseImage));
-    SimulatedMedium medium = LoadMedium(f);
-    medium.faults.push_back({{60, 0}, 0, DeviceStatus::CrcError, 1});
-    InsertMedium(f, medium);
+    WrittenFloppyFailingOnce(f, {60, 0});
     f.ui().answers = {static_cast<Answer>(answer)};
     QVERIFY(f.window().Dispatch(kCmdReadDisk));
     QCOMPARE(f.ui().messages.size(), std::size_t(1));
@@ -272,11 +274,7 @@ private slots:
   void soundsFollowTheReadAndRestartAroundADiskError() {
     WindowFixture f("ReadFlopTypeOfSound=PlayFile\r\nReadFlopSoundFile=/sounds/reading.wav\r\n"
                     "EndReadFlopTypeOfSound=PlayFile\r\nEndReadFlopSoundFile=/sounds/done.wav\r\nEndReadFlopMessage=1\r\n");
-    OpenAndFormatWrite(f, kRow144);
-    QVERIFY(f.window().Dispatch(kCmdCloseImage));
-    SimulatedMedium medium = LoadMedium(f);
-    medium.faults.push_back({{20, 0}, 0, DeviceStatus::CrcError, 1});
-    InsertMedium(f, medium);
+    WrittenFloppyFailingOnce(f, {20, 0});
     f.ui().soundLog.clear();
     f.ui().answers = {Answer::Retry};
     QVERIFY(f.window().Dispatch(kCmdReadDisk));

@@ -111,7 +111,8 @@ cp "$work/other.ima" "$work/checked.ima"
 truncate -s 737280 "$work/checked.ima"
 fsck.fat -n "$work/checked.ima" >"$work/fsck.log" || fail "fsck.fat: $(cat "$work/fsck.log")"
 listing=$(mdir -/ -b -i "$work/other.ima" ::/)
-for path in ::/OTHER.TXT ::/LOOSE.TXT ::/TREE/ ::/TREE/ONE.TXT ::/TREE/DEEPER/ ::/TREE/DEEPER/TWO.TXT; do
+# The names as dropped, kept in long-name entries.
+for path in ::/other.txt ::/loose.txt ::/tree/ ::/tree/one.txt ::/tree/deeper/ ::/tree/deeper/two.txt; do
   grep -qx "$path" <<<"$listing" || fail "mdir lists no $path: $listing"
 done
 [ "$(mcopy -n -i "$work/other.ima" ::/TREE/DEEPER/TWO.TXT -)" = "two" ] || fail "TWO.TXT does not hold its bytes"
