@@ -2,6 +2,7 @@
 // tree packed into images) into any of three destinations (image files,
 // extraction, floppies), or a listing of every image.
 
+#include "BatchCheck.h"
 #include "Command.h"
 #include "CommandList.h"
 #include "FormatNames.h"
@@ -104,7 +105,8 @@ public:
                      "--from-list LIST.KVL DESTINATION...",
                      "--from-images [--series] FILE... DESTINATION...",
                      "--from-dir DIR [--format FORMAT] [--increment-from [--max N]] DESTINATION...",
-                     "SOURCE --list-only"},
+                     "SOURCE --list-only",
+                     "SOURCE --check"},
         .arguments = {{.name = "FILE...", .help = "with --from-images: the image files", .kind = ValueKind::kFile}},
         .description =
             "Takes the images of one source, one after the other, and puts each into every destination given: "
@@ -146,7 +148,9 @@ public:
                 .kind = ValueKind::kDrive},
                {.name = "--copies", .value = "N", .help = "with --to-floppies: floppies written of each image"},
                {.name = "--format-disks", .help = "with --to-floppies: format each floppy before writing it"}}},
-             {"Instead of destinations", {{.name = "--list-only", .help = "list every directory of each image"}}},
+             {"Instead of destinations",
+              {{.name = "--list-only", .help = "list every directory of each image"},
+               {.name = "--check", .help = "check each image for damage and print a table of what was found"}}},
              {"Either side",
               {{.name = "--increment",
                 .help = "--increment-from or --increment-to, where only one of them can be meant"},
@@ -173,6 +177,7 @@ public:
       disks = DriveTransfers(ui, *drives.system);
     }
     if (args.Has("--list-only")) return ListOnly(ctx, ui, setup, disks);
+    if (args.Has("--check")) return CheckEveryImage(ctx, ui, setup, disks);
     if (setup.source == BatchSourceKind::Images) {
       // Every destination only reads the image: it is read where it lies.
       ImageFileView view;
@@ -228,8 +233,8 @@ private:
     if (fromFloppies + fromList + fromImages + fromDir != 1)
       return usage("batch needs exactly one of --from-floppies, --from-list, --from-images, --from-dir");
     const bool toImages = args.Has("--to-images"), toDir = args.Has("--to-dir"),
-               toFloppies = args.Has("--to-floppies"), listOnly = args.Has("--list-only");
-    if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only takes no destination");
+               toFloppies = args.Has("--to-floppies"), listOnly = args.Has("--list-only") || args.Has("--check");
+    if (listOnly && (toImages || toDir || toFloppies)) return usage("--list-only and --check take no destination");
     if (!listOnly && !toImages && !toDir && !toFloppies)
       return usage("batch needs at least one of --to-images, --to-dir, --to-floppies (or --list-only)");
     if (!args.positional().empty() && !fromImages) return usage("unexpected argument " + args.positional()[0]);

@@ -21,6 +21,7 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeNewCommand());
   all.push_back(MakeListCommand());
   all.push_back(MakeInfoCommand());
+  all.push_back(MakeCheckCommand());
   all.push_back(MakeCopyCommand());
   all.push_back(MakeExtractCommand());
   all.push_back(MakeInjectCommand());

@@ -8,6 +8,7 @@ namespace kvx::cli {
 std::unique_ptr<Command> MakeNewCommand();
 std::unique_ptr<Command> MakeListCommand();
 std::unique_ptr<Command> MakeInfoCommand();
+std::unique_ptr<Command> MakeCheckCommand();
 std::unique_ptr<Command> MakeCopyCommand();
 std::unique_ptr<Command> MakeExtractCommand();
 std::unique_ptr<Command> MakeInjectCommand();

@@ -63,7 +63,7 @@ TEST(DamagedImages, DotEntriesOutOfPlaceDoNotMakeWalksEndless) {
     const CommandResult r = Cli(command);
     EXPECT_EQ(r.exitCode, 0) << command << "\n" << r.err;
   }
-  EXPECT_TRUE(fs::exists(dir / "out/games/scores.dat"));
+  EXPECT_TRUE(fs::exists(dir / "out/GAMES/SCORES.DAT"));
   const CommandResult batch = Cli("batch --from-images " + Q(img) + " --list-only");
   EXPECT_EQ(batch.exitCode, 0) << batch.err;
   EXPECT_NE(batch.out.find("scores.dat"), std::string::npos);

@@ -145,11 +145,11 @@ struct SampleFile {
   const char* when;
 };
 const SampleFile kSample[] = {
-    {"/README.TXT", "readme.txt", 1234, "2001-02-03 04:05:06"},
+    {"/README.TXT", "README.TXT", 1234, "2001-02-03 04:05:06"},
     {"/Long File Name.text", "Long File Name.text", 42, "2010-10-10 10:10:10"},
-    {"/GAMES/EMPTY.DAT", "games/empty.dat", 0, "1999-12-31 23:59:58"},
-    {"/GAMES/CHESS/BOARD.DAT", "games/chess/board.dat", 70000, "2024-06-15 12:00:00"},
-    {"/DOCS/NOTE.TXT", "docs/note.txt", 513, "1980-01-01 00:00:00"},
+    {"/GAMES/EMPTY.DAT", "GAMES/EMPTY.DAT", 0, "1999-12-31 23:59:58"},
+    {"/GAMES/CHESS/BOARD.DAT", "GAMES/CHESS/BOARD.DAT", 70000, "2024-06-15 12:00:00"},
+    {"/DOCS/NOTE.TXT", "DOCS/NOTE.TXT", 513, "1980-01-01 00:00:00"},
 };
 
 std::vector<std::uint8_t> SampleContent(const SampleFile& f) { return Content(f.size, unsigned(f.size)); }
@@ -360,7 +360,7 @@ TEST(EditExtract, TheWholeRootRecreatesTheTreeWithTheEntriesDates) {
   const CommandResult r = Cli("extract " + Q(img) + " -d " + Q(out));
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto tree = Snapshot(out);
-  std::set<std::string> expected = {"games/", "games/chess/", "docs/"};
+  std::set<std::string> expected = {"GAMES/", "GAMES/CHESS/", "DOCS/"};
   for (const SampleFile& f : kSample) expected.insert(f.hostPath);
   EXPECT_EQ(Names(tree), expected);
   for (const SampleFile& f : kSample) {
@@ -381,16 +381,16 @@ TEST(EditExtract, MethodsAndPatternsChooseTheFiles) {
     const char* args;
     std::set<std::string> written;
   } cases[] = {
-      {"--method flat", {"readme.txt", "Long File Name.text", "empty.dat", "board.dat", "note.txt"}},
-      {"--method none", {"readme.txt", "Long File Name.text"}},
+      {"--method flat", {"README.TXT", "Long File Name.text", "EMPTY.DAT", "BOARD.DAT", "NOTE.TXT"}},
+      {"--method none", {"README.TXT", "Long File Name.text"}},
       {"'long*'", {"Long File Name.text"}},
       {"'LONGFI~1.TEX'", {"Long File Name.text"}},
-      {"'*.TXT'", {"readme.txt"}},
-      {"README.TXT", {"readme.txt"}},
-      {"'\\GAMES\\*.*'", {"empty.dat", "chess/", "chess/board.dat"}},
-      {"'/GAMES/*.*' --method flat", {"empty.dat", "board.dat"}},
-      {"'\\GAMES\\CHESS\\BOARD.DAT'", {"board.dat"}},
-      {"'*.TXT' '\\DOCS\\*.TXT'", {"readme.txt", "note.txt"}},
+      {"'*.TXT'", {"README.TXT"}},
+      {"readme.txt", {"README.TXT"}},
+      {"'\\GAMES\\*.*'", {"EMPTY.DAT", "CHESS/", "CHESS/BOARD.DAT"}},
+      {"'/GAMES/*.*' --method flat", {"EMPTY.DAT", "BOARD.DAT"}},
+      {"'\\GAMES\\CHESS\\BOARD.DAT'", {"BOARD.DAT"}},
+      {"'*.TXT' '\\DOCS\\*.TXT'", {"README.TXT", "NOTE.TXT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -418,10 +418,10 @@ TEST(EditExtract, ExistingHostFilesFollowTheOverwriteAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("flags: ") + c.flags);
     fs::remove_all(out);
-    HostFile(out + "/readme.txt", mine);
+    HostFile(out + "/README.TXT", mine);
     const CommandResult r = Cli("extract " + Q(img) + " --method none -d " + Q(out) + " " + c.flags);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadFileBytes(out + "/readme.txt"), c.replaced ? SampleContent(kSample[0]) : mine);
+    EXPECT_EQ(ReadFileBytes(out + "/README.TXT"), c.replaced ? SampleContent(kSample[0]) : mine);
     EXPECT_EQ(ReadFileBytes(out + "/Long File Name.text"), SampleContent(kSample[1]))
         << "the other file comes out all the same";
   }

@@ -113,7 +113,7 @@ TEST(OptionTable, EarlierSpellingsStillWork) {
     fs::remove_all(dir / "out");
     fs::create_directory(dir / "out");
     EXPECT_EQ(Cli("extract " + img + directory + ShellQuote(dir / "out")).exitCode, 0) << directory;
-    EXPECT_TRUE(fs::is_directory(dir / "out/sub")) << directory;
+    EXPECT_TRUE(fs::is_directory(dir / "out/SUB")) << directory;
   }
   for (const char* type : {" -t 360K", " --type 360K"}) {
     const CommandResult r = Cli("sim new " + ShellQuote(dir / "m.kvf") + type + " --force");

@@ -52,5 +52,22 @@ same changed-read-same /tmp/third.ima /third.ima
 echo "@@RUN conformance"
 KAVORNIX_TEST_FLOPPY=/dev/fd0 /kavornix-floppy-conformance --gtest_filter='*LinuxFloppy*' --gtest_color=no </dev/null 2>&1
 echo "@@RESULT conformance $?"
+
+# Long names: vfat reads the tree from our image; we read it back from an
+# image vfat wrote. @@VFAT-READ / @@WE-READ: a checksum and a path.
+for m in loop fat vfat nls_cp437 nls_utf8; do insmod /$m.ko; done
+mkdir -p /mnt /tmp/back
+vfat="-t vfat -o loop,iocharset=utf8,codepage=437"
+if mount $vfat,ro /lfn.ima /mnt; then
+  (cd /mnt && find . -type f -exec md5sum {} + | sed 's/^/@@VFAT-READ /')
+  umount /mnt
+fi
+cp /empty.ima /tmp/linux.ima
+if mount $vfat /tmp/linux.ima /mnt; then
+  cp -r /tree/. /mnt/
+  umount /mnt
+  run extract-linux extract /tmp/linux.ima -d /tmp/back
+  (cd /tmp/back && find . -type f -exec md5sum {} + | sed 's/^/@@WE-READ /')
+fi
 echo "@@DONE"
 poweroff -f

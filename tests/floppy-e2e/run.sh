@@ -37,9 +37,15 @@ cmake --build "$work/cli-static" --target kavornix-cli kavornix-floppy-conforman
 cli=$work/cli-static/src/cli/kavornix-cli
 conformance=$work/cli-static/tests/kavornix-floppy-conformance
 
-# Debian's kernel and floppy module, unpacked, never installed.
+# Debian's kernel and the modules the test system loads, unpacked, never
+# installed: the floppy driver, and the loop device and vfat for long names.
 kernel=$work/kernel
-if [ ! -s "$kernel/vmlinuz" ] || [ ! -s "$kernel/floppy.ko" ]; then
+modules=(floppy loop fat vfat nls_cp437 nls_utf8)
+have_kernel() {
+  [ -s "$kernel/vmlinuz" ] || return 1
+  for m in "${modules[@]}"; do [ -s "$kernel/$m.ko" ] || return 1; done
+}
+if ! have_kernel; then
   kernel_package() { apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-[0-9]/ {print $2; exit}'; }
   package=$(kernel_package)
   if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
@@ -49,14 +55,18 @@ if [ ! -s "$kernel/vmlinuz" ] || [ ! -s "$kernel/floppy.ko" ]; then
   [ -n "$package" ] || skip "apt-cache does not know linux-image-amd64 (run apt-get update)"
   rm -rf "$kernel" && mkdir -p "$kernel/deb"
   (cd "$kernel/deb" && apt-get download "$package" >/dev/null 2>&1) || skip "apt-get download $package failed"
-  dpkg-deb --fsys-tarfile "$kernel"/deb/*.deb | tar -x -C "$kernel/deb" --wildcards './boot/vmlinuz-*' '*/floppy.ko*'
+  patterns=('./boot/vmlinuz-*')
+  for m in "${modules[@]}"; do patterns+=("*/$m.ko*"); done
+  dpkg-deb --fsys-tarfile "$kernel"/deb/*.deb | tar -x -C "$kernel/deb" --wildcards "${patterns[@]}"
   cp "$kernel"/deb/boot/vmlinuz-* "$kernel/vmlinuz"
-  module=$(find "$kernel/deb" -name 'floppy.ko*' | head -1)
-  case "$module" in
-    *.xz) xz -dc "$module" >"$kernel/floppy.ko" ;;
-    *.zst) zstd -dc "$module" >"$kernel/floppy.ko" ;;
-    *) cp "$module" "$kernel/floppy.ko" ;;
-  esac
+  for m in "${modules[@]}"; do
+    module=$(find "$kernel/deb" -name "$m.ko*" | head -1)
+    case "$module" in
+      *.xz) xz -dc "$module" >"$kernel/$m.ko" ;;
+      *.zst) zstd -dc "$module" >"$kernel/$m.ko" ;;
+      *) cp "$module" "$kernel/$m.ko" ;;
+    esac
+  done
   rm -rf "$kernel/deb"
 fi
 
@@ -77,12 +87,32 @@ done
 cp "$run/src.ima" "$run/A.img"
 cp "$run/src.ima" "$run/B.img"
 
+# Long, mixed-case, accented and colliding names: our image of the tree for
+# vfat to read, and an empty image for vfat to fill and us to read.
+tree=$run/tree
+mkdir -p "$tree/docs/old" "$tree/Sub Dir"
+printf 'one\n' >"$tree/readme.txt"
+printf 'two\n' >"$tree/docs/README.TXT"
+printf 'three\n' >"$tree/readme.txt.old"
+printf 'long 1\n' >"$tree/Long File Name 1.txt"
+printf 'long 2\n' >"$tree/Long File Name 2.txt"
+printf 'accents\n' >"$tree/résumé.txt"
+printf 'mixed\n' >"$tree/Sub Dir/MiXed.Txt"
+head -c 5000 /dev/urandom >"$tree/Sub Dir/a very long name for a binary file.bin"
+for i in 1 2 3 4 5 6 7 8 9 10 11; do printf '%s\n' "$i" >"$tree/docs/old/Chapter number $i.txt"; done
+printf 'plain\n' >"$tree/docs/old/PLAIN.TXT"
+"$cli" new "$run/lfn.ima" --format 1.44M
+"$cli" inject "$run/lfn.ima" "$tree"/* >/dev/null
+"$cli" new "$run/empty.ima" --format 1.44M
+
 root=$run/root
 mkdir -p "$root/bin"
 cp "$busybox" "$root/bin/busybox"
 cp "$here/guest-init.sh" "$root/init"
 chmod +x "$root/init"
-cp "$kernel/floppy.ko" "$cli" "$conformance" "$run/src.ima" "$run/other.ima" "$run/third.ima" "$root/"
+for m in "${modules[@]}"; do cp "$kernel/$m.ko" "$root/"; done
+cp "$cli" "$conformance" "$run/src.ima" "$run/other.ima" "$run/third.ima" "$run/lfn.ima" "$run/empty.ima" "$root/"
+cp -r "$tree" "$root/tree"
 (cd "$root" && find . | cpio -o -H newc 2>/dev/null | gzip -1) >"$run/initrd.gz"
 
 # The console is QEMU's standard input and output; Ctrl-A c switches to its monitor.
@@ -166,11 +196,26 @@ expect_result changed-compare 0
 expect_result changed-read 0
 expect_result changed-read-same 0
 expect_result conformance 0
+expect_result extract-linux 0
 expect_text "[  PASSED  ] 3 tests."
 if printf '%s\n' "$log" | grep -qF -- "[  SKIPPED ]"; then
   echo "FAIL the conformance test skipped the real drive"
   failures=$((failures + 1))
 fi
+# Every file of the tree with its checksum, as vfat read our image and as we
+# read the image vfat wrote.
+files_of() { printf '%s\n' "$log" | sed -n "s/^$1 //p" | sort; }
+want=$(cd "$tree" && find . -type f -exec md5sum {} + | sort)
+for tag in @@VFAT-READ @@WE-READ; do
+  got=$(files_of "$tag")
+  if [ "$got" = "$want" ]; then
+    echo "ok   $tag: every name and byte of the tree"
+  else
+    echo "FAIL $tag differs from the tree:"
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$got") || true
+    failures=$((failures + 1))
+  fi
+done
 expect_text "@@DONE"
 cmp -s "$run/A.img" "$run/other.ima" || { echo "FAIL A.img does not hold what was written"; failures=$((failures + 1)); }
 cmp -s "$run/B.img" "$run/src.ima" || { echo "FAIL the read-only B.img changed"; failures=$((failures + 1)); }

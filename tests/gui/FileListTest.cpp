@@ -176,7 +176,7 @@ private slots:
     f.window().fileList()->setCurrentRow(4);  // gamma.bin: another kind of file
     f.window().OpenEntry();
     QCOMPARE(f.ui().started.size(), std::size_t(1));
-    const QString file = QString::fromStdString(extract + "/gamma.bin");
+    const QString file = QString::fromStdString(extract + "/GAMMA.BIN");
     QCOMPARE(f.ui().started[0], QStringList({"myviewer", "--title", "a b", file}));
     QVERIFY(std::filesystem::exists(file.toStdString()));
     QVERIFY(f.ui().opened.empty());
@@ -207,7 +207,7 @@ private slots:
     f.window().fileList()->setCurrentRow(4);
     f.window().OpenEntry();
     QVERIFY(f.ui().started.empty());
-    QVERIFY(!std::filesystem::exists(f.Path("out/gamma.bin")));
+    QVERIFY(!std::filesystem::exists(f.Path("out/GAMMA.BIN")));
   }
 
   void fontCommandChangesTheListFont() {

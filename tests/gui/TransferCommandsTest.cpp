@@ -154,7 +154,7 @@ private slots:
     const std::string out = f.Path("out");
     f.ui().modalHandlers.push_back(ExtractInto(out, 653));
     QVERIFY(f.window().Dispatch(kCmdExtract));
-    QCOMPARE(HostTree(out), QStringList({"d.txt"}));
+    QCOMPARE(HostTree(out), QStringList({"D.TXT"}));
     f.ui().answers = {Answer::Yes};
     QVERIFY(f.window().Dispatch(kCmdDeleteFile));
     // The question counts what the status bar counts, the parent line too.
@@ -167,12 +167,12 @@ private slots:
     QTest::addColumn<int>("button");
     QTest::addColumn<QStringList>("files");
     QTest::addColumn<char>("method");
-    QTest::newRow("ignore subdirectories") << 651 << QStringList{"a.txt", "e.txt"} << char(ExtractMethod::None);
+    QTest::newRow("ignore subdirectories") << 651 << QStringList{"A.TXT", "E.TXT"} << char(ExtractMethod::None);
     QTest::newRow("all in one directory")
-        << 652 << QStringList{"a.txt", "b.txt", "c.txt", "d.txt", "e.txt", "f.txt"} << char(ExtractMethod::Flat);
+        << 652 << QStringList{"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT", "F.TXT"} << char(ExtractMethod::Flat);
     QTest::newRow("with pathname") << 653
-                                   << QStringList{"a.txt", "e.txt", "sub/b.txt", "sub/deep/c.txt", "sub/f.txt",
-                                                  "sub2/d.txt"}
+                                   << QStringList{"A.TXT", "E.TXT", "SUB/B.TXT", "SUB/DEEP/C.TXT", "SUB/F.TXT",
+                                                  "SUB2/D.TXT"}
                                    << char(ExtractMethod::Create);
   }
   void extractWithEachMethod() {
@@ -189,7 +189,7 @@ private slots:
     // No selection means everything; the dialog's choices become the settings.
     QCOMPARE(f.session().settings.pathExtract, out);
     QCOMPARE(char(f.session().settings.methExtr), method);
-    QCOMPARE(HostText(out + "/a.txt"), std::string("alpha"));
+    QCOMPARE(HostText(out + "/A.TXT"), std::string("alpha"));
     QVERIFY(!f.window().modified());
   }
 
@@ -201,7 +201,7 @@ private slots:
     SelectRows(f.window(), {"sub", "e.txt"});
     QVERIFY(f.window().Dispatch(kCmdExtract));
     QVERIFY(f.ui().modalDialogs.empty());
-    QCOMPARE(HostTree(out), QStringList({"b.txt", "c.txt", "e.txt", "f.txt"}));
+    QCOMPARE(HostTree(out), QStringList({"B.TXT", "C.TXT", "E.TXT", "F.TXT"}));
   }
 
   void extractCancelledChangesNothing() {
@@ -226,7 +226,7 @@ private slots:
     const std::string out = f.Path("out");
     f.ui().modalHandlers.push_back(ExtractInto(out, 653));
     QVERIFY(f.window().Dispatch(kCmdExtract));
-    QCOMPARE(HostTree(out), QStringList({"deep/c.txt", "f.txt"}));
+    QCOMPARE(HostTree(out), QStringList({"DEEP/C.TXT", "F.TXT"}));
     QCOMPARE(f.window().statusPanes()->paneText(2), QString("\\sub"));
   }
 
@@ -236,14 +236,14 @@ private slots:
     QTest::addColumn<int>("asked");
     QTest::addColumn<QStringList>("replaced");
     QTest::newRow("yes to each") << QList<int>{6, 6, 6, 6, 6, 6} << 6
-                                 << QStringList{"a.txt", "e.txt", "sub/b.txt", "sub/deep/c.txt", "sub/f.txt",
-                                                "sub2/d.txt"};
+                                 << QStringList{"A.TXT", "E.TXT", "SUB/B.TXT", "SUB/DEEP/C.TXT", "SUB/F.TXT",
+                                                "SUB2/D.TXT"};
     QTest::newRow("no to each") << QList<int>{7, 7, 7, 7, 7, 7} << 6 << QStringList{};
     // All holds in its own directory only: sub's f is not asked, deep's c is, and so on.
     QTest::newRow("all in one subdirectory") << QList<int>{7, 2131, 7, 7, 7} << 5
-                                             << QStringList{"sub/b.txt", "sub/f.txt"};
-    QTest::newRow("all at the top") << QList<int>{7, 7, 7, 7, 2131} << 5 << QStringList{"a.txt", "e.txt"};
-    QTest::newRow("cancel stops the run") << QList<int>{6, 2} << 2 << QStringList{"sub/deep/c.txt"};
+                                             << QStringList{"SUB/B.TXT", "SUB/F.TXT"};
+    QTest::newRow("all at the top") << QList<int>{7, 7, 7, 7, 2131} << 5 << QStringList{"A.TXT", "E.TXT"};
+    QTest::newRow("cancel stops the run") << QList<int>{6, 2} << 2 << QStringList{"SUB/DEEP/C.TXT"};
   }
   void extractReplaceQuestions() {
     QFETCH(QList<int>, answers);
@@ -253,7 +253,7 @@ private slots:
     OpenSample(f);
     const std::string out = f.Path("out");
     f.session().settings.pathExtract = out;
-    const QStringList all = {"a.txt", "e.txt", "sub/b.txt", "sub/deep/c.txt", "sub/f.txt", "sub2/d.txt"};
+    const QStringList all = {"A.TXT", "E.TXT", "SUB/B.TXT", "SUB/DEEP/C.TXT", "SUB/F.TXT", "SUB2/D.TXT"};
     for (const QString& name : all) WriteHostFile(out + "/" + name.toStdString(), "old");
     AnswerReplaceQuestions(f, answers);
     QVERIFY(f.window().Dispatch(kCmdExtract));
@@ -531,8 +531,8 @@ private slots:
     const std::string out = f.Path("view");
     f.ui().modalHandlers.push_back(ExtractInto(out, 651));
     f.window().OpenEntry();
-    QCOMPARE(f.ui().opened, std::vector<QString>({QString::fromStdString(out + "/a.txt")}));
-    QCOMPARE(HostText(out + "/a.txt"), std::string("alpha"));
+    QCOMPARE(f.ui().opened, std::vector<QString>({QString::fromStdString(out + "/A.TXT")}));
+    QCOMPARE(HostText(out + "/A.TXT"), std::string("alpha"));
     // Again: the file is there now, and replacing it is asked; No opens nothing.
     f.ui().modalHandlers.push_back(ExtractInto(out, 651));
     f.ui().modalHandlers.push_back(Press(7));
@@ -550,7 +550,7 @@ private slots:
     f.window().fileList()->setCurrentRow(4);  // e.txt
     f.window().OpenEntry();
     QCOMPARE(f.ui().messages.size(), std::size_t(1));
-    QCOMPARE(f.ui().messages[0].text, FormatTextId(kTxtNoProgramFor, {f.Path("view/e.txt")}));
+    QCOMPARE(f.ui().messages[0].text, FormatTextId(kTxtNoProgramFor, {f.Path("view/E.TXT")}));
   }
 };
 

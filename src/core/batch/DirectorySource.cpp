@@ -128,9 +128,7 @@ DirectorySource::Fill DirectorySource::FillImage(FatVolume& image) {
       // Directories are made only when a file goes into them.
       bool inPlace = true;
       while (inPlace && created < entered.size()) {
-        const std::string& name = *entered[created];
-        MakeDirectory(image, name);
-        inPlace = image.ChangeDirectoryByName(name);
+        inPlace = EnterOrMakeDirectory(image, *entered[created]).ok();
         if (inPlace) ++created;
       }
       freeBytes = image.FreeBytes();

@@ -106,6 +106,7 @@ struct ListEntry {
   std::array<std::uint8_t, 3> rawExt{};
   std::string displayName;  // UTF-8: the long name, else the 8.3 name in the case it shows
   std::string shortName;    // UTF-8: the 8.3 name as stored, "LONGFI~1.TXT"
+  std::string hostName;     // UTF-8: what extraction names it (HostNameFor makes it safe)
   std::string longName;     // UTF-8; empty when it has none
   std::uint8_t attr = 0;
   std::uint16_t isDirectory = 0;

@@ -213,6 +213,11 @@ std::string FatVolume::ShownName(const DirNode& node) const {
   return ShownShortName(node.name.data(), node.ext.data(), node.caseFlags, codePage);
 }
 
+std::string FatVolume::NameOnHost(const DirNode& node) const {
+  if (!node.longName.empty()) return node.longName;
+  return CasedShortName(node.name.data(), node.ext.data(), node.caseFlags, codePage);
+}
+
 int FatVolume::FindNode(const std::uint8_t* name8, const std::uint8_t* ext3) const {
   if (!currentNodes) return -1;
   for (std::size_t i = 0; i < currentNodes->size(); ++i) {
@@ -255,6 +260,7 @@ bool FatVolume::FillListEntries(char sortKey, std::vector<ListEntry>& items) {
     item.rawExt = n.ext;
     item.displayName = n.IsDotEntry() ? DisplayName(n.name.data(), n.ext.data()) : ShownName(n);
     item.shortName = StoredShortName(n.name.data(), n.ext.data(), codePage);
+    item.hostName = n.IsDotEntry() ? item.displayName : NameOnHost(n);
     item.longName = n.longName;
     item.attr = n.attr;
     item.isDirectory = n.IsDirectory() ? 1 : 0;

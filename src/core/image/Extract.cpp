@@ -148,7 +148,7 @@ Status CopyChain(FatVolume& image, const DirNode& node, const std::string& image
 
 
 bool ExtractFile(TransferRun& run, FatVolume& image, const ListEntry& item, const std::string& target, bool& ask) {
-  const std::string path = JoinPath(target, HostNameFor(item.displayName));
+  const std::string path = JoinPath(target, HostNameFor(item.hostName));
   // Anything at the path counts, readable or not, so nothing is replaced unasked.
   struct stat existing{};
   if (ask && lstat(path.c_str(), &existing) == 0) {
@@ -217,7 +217,7 @@ public:
                                      ExtractMethod method) {
     CreateHostDirectory(target);
     if (method != ExtractMethod::Create) return target;
-    const std::string sub = JoinPath(target, HostNameFor(item.displayName));
+    const std::string sub = JoinPath(target, HostNameFor(item.hostName));
     CreateHostDirectory(sub);
     return sub + '/';
   }
@@ -274,7 +274,7 @@ Status ExtractNode(FatVolume& image, std::uint16_t index, const std::string& tar
   const DirNode& node = (*image.currentNodes)[index];
   CopyBuffer buffer;
   if (!buffer.Allocate(image.clusterBytes)) return Status::Host(ENOMEM, {});
-  const std::string path = JoinPath(target, HostNameFor(image.ShownName(node)));
+  const std::string path = JoinPath(target, HostNameFor(image.NameOnHost(node)));
   if (hostPath) *hostPath = path;
   std::string imagePath;
   image.GetCurrentPath(imagePath);

@@ -12,15 +12,10 @@ namespace {
 constexpr std::uint16_t kFat12High = 0x0FF0;  // 12-bit values above this are marks
 }
 
-bool FatVolume::LoadFat() {
-  if (fatLoaded) return true;
-  if (!ParseBootSector()) return false;
-  const std::uint32_t count = IsFat12() ? fatBytes * 2 / 3 : fatBytes / 2;
-  std::vector<std::uint8_t> bytes(fatBytes, 0);
-  if (!ReadBytes(fatStart, fatBytes, bytes.data())) return false;
-  fat.assign(count, 0);
-  const std::uint8_t* b = bytes.data();
-  if (IsFat12()) {
+std::vector<std::uint16_t> DecodeFat(const std::uint8_t* b, std::uint32_t bytes, bool fat12) {
+  const std::uint32_t count = fat12 ? bytes * 2 / 3 : bytes / 2;
+  std::vector<std::uint16_t> fat(count, 0);
+  if (fat12) {
     for (std::uint32_t i = 0; i < count; ++i) {
       const std::uint32_t k = (i / 2) * 3;
       std::uint16_t v = (i % 2 == 0) ? static_cast<std::uint16_t>(b[k] | ((b[k + 1] & 0x0F) << 8))
@@ -31,18 +26,14 @@ bool FatVolume::LoadFat() {
   } else {
     for (std::uint32_t i = 0; i < count; ++i) fat[i] = boot::Get16(b, i * 2);
   }
-  fatLoaded = true;
-  freeHint = 2;
-  AdvanceFreeHint();
-  return true;
+  return fat;
 }
 
-bool FatVolume::WriteFat() {
-  if (!fatLoaded) return false;
-  std::vector<std::uint8_t> bytes(fatBytes, 0);
-  std::uint8_t* b = bytes.data();
-  const std::uint32_t count = fatEntryCount();
-  if (IsFat12()) {
+std::vector<std::uint8_t> EncodeFat(const std::vector<std::uint16_t>& fat, std::uint32_t bytes, bool fat12) {
+  std::vector<std::uint8_t> out(bytes, 0);
+  std::uint8_t* b = out.data();
+  const std::uint32_t count = static_cast<std::uint32_t>(fat.size());
+  if (fat12) {
     // End marks 0xFFF1..0xFFFF go back to 12 bits; two entries fill three bytes.
     auto onDisk = [](std::uint16_t v) { return static_cast<std::uint16_t>(v > 0xF000 ? v + 0x1000 : v); };
     std::uint32_t i = 0;
@@ -61,8 +52,26 @@ bool FatVolume::WriteFat() {
   } else {
     for (std::uint32_t i = 0; i < count; ++i) boot::Put16(b, i * 2, fat[i]);
   }
+  return out;
+}
+
+bool FatVolume::LoadFat() {
+  if (fatLoaded) return true;
+  if (!ParseBootSector()) return false;
+  std::vector<std::uint8_t> bytes(fatBytes, 0);
+  if (!ReadBytes(fatStart, fatBytes, bytes.data())) return false;
+  fat = DecodeFat(bytes.data(), fatBytes, IsFat12());
+  fatLoaded = true;
+  freeHint = 2;
+  AdvanceFreeHint();
+  return true;
+}
+
+bool FatVolume::WriteFat() {
+  if (!fatLoaded) return false;
+  const std::vector<std::uint8_t> bytes = EncodeFat(fat, fatBytes, IsFat12());
   for (std::uint32_t copy = 0; copy < fatCount; ++copy)
-    if (!WriteBytes(fatStart + copy * fatBytes, fatBytes, b)) return false;
+    if (!WriteBytes(fatStart + copy * fatBytes, fatBytes, bytes.data())) return false;
   return true;
 }
 

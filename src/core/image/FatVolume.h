@@ -21,6 +21,8 @@ namespace kvx {
 inline constexpr std::uint16_t kFatFree = 0;
 inline constexpr std::uint16_t kFatChainEnd = 0xFFF0;  // first value that ends a chain
 inline constexpr std::uint16_t kFatEndMark = 0xFFFF;   // what we write as end of chain
+inline constexpr std::uint16_t kFatBad = 0xFFF7;       // a bad cluster; 0xFFF0..0xFFF6 are reserved
+inline constexpr std::uint16_t kFatEndFirst = 0xFFF8;  // first true end-of-chain mark
 // Up to this many clusters the table is 12-bit on disk.
 inline constexpr std::uint32_t kMaxFat12Clusters = 4079;
 // DOS paths end at 64 characters, some 30 levels; deeper trees are damaged.
@@ -29,6 +31,11 @@ inline constexpr unsigned kMaxDirectoryDepth = 256;
 inline constexpr std::uint32_t kMaxDirectoryEntries = 65536;
 
 class UserInterface;
+
+// The allocation table codec: `bytes` bytes of one table copy to entries in
+// memory (12-bit marks as above) and back.
+std::vector<std::uint16_t> DecodeFat(const std::uint8_t* table, std::uint32_t bytes, bool fat12);
+std::vector<std::uint8_t> EncodeFat(const std::vector<std::uint16_t>& fat, std::uint32_t bytes, bool fat12);
 
 // Where a parameter block puts the parts of its volume, in bytes.
 struct BootLayout {
@@ -120,6 +127,10 @@ public:
   int FindByName(const std::string& name) const;
   // The name a node shows: its long name, else its 8.3 name in its case (UTF-8).
   std::string ShownName(const DirNode& node) const;
+  // The name a file gets on the host: its long name, else its 8.3 name in
+  // the case its flags give (as stored without them), as Linux and mtools
+  // name it.
+  std::string NameOnHost(const DirNode& node) const;
   // The current path (UTF-8, the names as they show), "\" for the root;
   // fails when it has maxLength characters or more (maxLength 0: no limit).
   bool GetCurrentPath(std::string& out, std::size_t maxLength = 0);

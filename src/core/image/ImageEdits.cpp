@@ -113,6 +113,16 @@ Status MakeDirectory(FatVolume& image, const std::string& name) {
   return Status();
 }
 
+Status EnterOrMakeDirectory(FatVolume& image, const std::string& name) {
+  if (image.ChangeDirectoryByName(name)) return Status();
+  if (Status made = MakeDirectory(image, name); !made) return made;
+  // The new node is the last one of the directory.
+  const std::size_t added = image.currentNodes->size() - 1;
+  if (!image.ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(added)))
+    return Status::Fail(Cause::NotFound, name);
+  return Status();
+}
+
 namespace {
 
 // Characters DOS refuses in a label; fsck.fat also removes labels with

@@ -27,6 +27,10 @@ Status DeleteByHostName(FatVolume& image, const std::string& hostPath);
 // Creates a subdirectory of the current directory under a host name: its
 // long name, and a short one, as injection names files.
 Status MakeDirectory(FatVolume& image, const std::string& name);
+// Enters the subdirectory a host name names, made first when there is none.
+// The new one is entered as made, not looked up by name: without long
+// names its short name is not the host name.
+Status EnterOrMakeDirectory(FatVolume& image, const std::string& name);
 
 // The 11 label bytes for a label typed by a person (UTF-8): letters upper
 // case, blanks padding. Characters DOS refuses in a label (* ? . " / \ [ ] :

@@ -200,13 +200,9 @@ bool InjectTree(TransferRun& run, FatVolume& image, const std::string& path, boo
   const std::string name = FileName(path);
   if (!image.EnsureTree()) return false;
   KeepCurrentDirectory back(image);
-  if (!image.ChangeDirectoryByName(name)) {
-    Status made = MakeDirectory(image, name);
-    if (made && !image.ChangeDirectoryByName(name)) made = Status::Fail(Cause::NotFound, name);
-    if (!made) {
-      run.Failed(Explain(FormatTextId(kTxtCannotCreateDirectory, {name}), made), path, Icon::Warning);
-      return !run.Stopped();
-    }
+  if (Status entered = EnterOrMakeDirectory(image, name); !entered) {
+    run.Failed(Explain(FormatTextId(kTxtCannotCreateDirectory, {name}), entered), path, Icon::Warning);
+    return !run.Stopped();
   }
   return InjectContents(run, image, path, id, ask, walking);
 }

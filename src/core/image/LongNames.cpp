@@ -238,6 +238,11 @@ std::string ShownShortName(const std::uint8_t* name8, const std::uint8_t* ext3, 
                    !anyFlag || (caseFlags & caseflag::kLowerExt), codePage);
 }
 
+std::string CasedShortName(const std::uint8_t* name8, const std::uint8_t* ext3, std::uint8_t caseFlags,
+                           int codePage) {
+  return ShortText(name8, ext3, caseFlags & caseflag::kLowerBase, caseFlags & caseflag::kLowerExt, codePage);
+}
+
 std::string StoredShortName(const std::uint8_t* name8, const std::uint8_t* ext3, int codePage) {
   return ShortText(name8, ext3, false, false, codePage);
 }

@@ -81,6 +81,9 @@ NewName NameForHost(std::string_view hostName, int codePage, bool longNames,
 // it when it has none; UTF-8.
 std::string ShownShortName(const std::uint8_t* name8, const std::uint8_t* ext3, std::uint8_t caseFlags,
                            int codePage);
+// An 8.3 name in the case its flags give, upper case where they give none; UTF-8.
+std::string CasedShortName(const std::uint8_t* name8, const std::uint8_t* ext3, std::uint8_t caseFlags,
+                           int codePage);
 // An 8.3 name as stored, "LONGFI~1.TXT"; UTF-8.
 std::string StoredShortName(const std::uint8_t* name8, const std::uint8_t* ext3, int codePage);
 

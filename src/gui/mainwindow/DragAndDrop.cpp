@@ -133,7 +133,7 @@ QList<QUrl> MainWindow::ExtractForDrag(std::vector<ListEntry> entries, unsigned 
   QList<QUrl> urls;
   for (const ListEntry& e : entries) {
     if (!e.selected || e.isDirectory) continue;
-    const QFileInfo file(Q(JoinPath(target, HostNameFor(e.displayName))));
+    const QFileInfo file(Q(JoinPath(target, HostNameFor(e.hostName))));
     if (file.isFile()) urls << QUrl::fromLocalFile(file.absoluteFilePath());
   }
   return urls;

@@ -41,7 +41,7 @@ void MainWindow::OpenEntry() {
   TransferRun run{ui_};
   bool ask = s.overwriteExtract;
   if (!ExtractItem(run, *image_, entry, target, ExtractMethod::None, ask, s.overwriteExtract)) return;
-  const std::string hostPath = JoinPath(target, HostNameFor(entry.displayName));
+  const std::string hostPath = JoinPath(target, HostNameFor(entry.hostName));
   bool started = false;
   if (kind == kKindOther) {
     // The viewer's own command line, split into arguments, then the file: no shell.

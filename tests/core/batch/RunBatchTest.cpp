@@ -156,7 +156,7 @@ TEST_F(Batch, ADroppedDestinationLeavesTheOthersRunning) {
   EXPECT_EQ(ReadText(dir / "DISK2.IMA"), "keep me");
   EXPECT_FALSE(fs::exists(dir / "DISK3.IMA"));
   EXPECT_EQ(ReadText(dir / "set.kvl"), "[Image]\r\n" + dir / "DISK1.IMA" + "\r\n");
-  for (const char* extracted : {"out/floppy1.txt", "out2/floppy2.txt", "out3/floppy3.txt"})
+  for (const char* extracted : {"out/FLOPPY1.TXT", "out2/FLOPPY2.TXT", "out3/FLOPPY3.TXT"})
     EXPECT_TRUE(fs::exists(dir / extracted)) << extracted;
   for (const std::string& t : Texts()) EXPECT_EQ(t.find("No target"), std::string::npos);
   ExpectRunEnded();
@@ -381,8 +381,8 @@ TEST_F(ImageSetBatch, EachImageIntoTheNextNumberedDirectory) {
   EXPECT_TRUE(Run(source));
   for (int n = 1; n <= 3; ++n) {
     const std::string out = dir / (n == 1 ? std::string("out") : "out" + std::to_string(n));
-    EXPECT_EQ(ReadText(out + "/same.txt"), "image " + std::to_string(n));
-    EXPECT_EQ(ReadText(out + "/n" + std::to_string(n) + ".txt"), std::to_string(n));
+    EXPECT_EQ(ReadText(out + "/SAME.TXT"), "image " + std::to_string(n));
+    EXPECT_EQ(ReadText(out + "/N" + std::to_string(n) + ".TXT"), std::to_string(n));
   }
   EXPECT_TRUE(ui.messages.empty());
   ExpectRunEnded();
@@ -391,12 +391,12 @@ TEST_F(ImageSetBatch, EachImageIntoTheNextNumberedDirectory) {
 TEST_F(ImageSetBatch, AnAllAnswerHoldsForTheRestOfTheRun) {
   source.extraction.increment = false;
   fs::create_directories(dir / "out");
-  WriteText(dir / "out/same.txt", "old");
+  WriteText(dir / "out/SAME.TXT", "old");
   ui.answers = {Answer::All};
   EXPECT_TRUE(Run(source));
   EXPECT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(ReadText(dir / "out/same.txt"), "image 3");
-  for (const char* n : {"n1.txt", "n2.txt", "n3.txt"}) EXPECT_TRUE(fs::exists(dir / (std::string("out/") + n))) << n;
+  EXPECT_EQ(ReadText(dir / "out/SAME.TXT"), "image 3");
+  for (const char* n : {"N1.TXT", "N2.TXT", "N3.TXT"}) EXPECT_TRUE(fs::exists(dir / (std::string("out/") + n))) << n;
 }
 
 TEST_F(ImageSetBatch, CancelAtAReplaceQuestionDropsTheExtraction) {
@@ -404,8 +404,8 @@ TEST_F(ImageSetBatch, CancelAtAReplaceQuestionDropsTheExtraction) {
   ui.answers = {Answer::Cancel};
   EXPECT_FALSE(Run(source));
   EXPECT_EQ(Texts().back(), "Batch stopped : No target");
-  EXPECT_EQ(ReadText(dir / "out/same.txt"), "image 1");
-  EXPECT_FALSE(fs::exists(dir / "out/n3.txt"));
+  EXPECT_EQ(ReadText(dir / "out/SAME.TXT"), "image 1");
+  EXPECT_FALSE(fs::exists(dir / "out/N3.TXT"));
 }
 
 TEST_F(ImageSetBatch, AnUnreadableFileEndsTheRunAndIsNamed) {
@@ -413,7 +413,7 @@ TEST_F(ImageSetBatch, AnUnreadableFileEndsTheRunAndIsNamed) {
   EXPECT_FALSE(Run(source));
   EXPECT_EQ(Texts(), std::vector<std::string>{"Error reading file " + dir / "IN2.IMA" +
                                               ": no boot sector with 512-byte sectors in its first 16 KB"});
-  EXPECT_TRUE(fs::exists(dir / "out/n1.txt"));
+  EXPECT_TRUE(fs::exists(dir / "out/N1.TXT"));
   EXPECT_FALSE(fs::exists(dir / "out3"));
 }
 

@@ -99,10 +99,10 @@ TEST_F(Extraction, TargetWithOrWithoutTrailingSlash) {
     fs::remove_all(out());
     bool ask = true;
     EXPECT_TRUE(Extract("readme.txt", target, ExtractMethod::Create, ask)) << "the target level is created";
-    EXPECT_EQ(ReadText(out() + "/readme.txt"), "read me");
+    EXPECT_EQ(ReadText(out() + "/README.TXT"), "read me");
     std::string reported;
     EXPECT_TRUE(ExtractNode(image, Item("readme.txt").nodeIndex, target, &reported));
-    EXPECT_EQ(reported, out() + "/readme.txt");
+    EXPECT_EQ(reported, out() + "/README.TXT");
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(Extraction, ExtractNodeReportsThePathOnceCreationIsTried) {
   EXPECT_FALSE(ExtractNode(image, 7, out(), &reported));
   EXPECT_EQ(reported, "") << "index outside the directory";
   EXPECT_FALSE(ExtractNode(image, 0, out() + "/missing", &reported));
-  EXPECT_EQ(reported, out() + "/missing/a.txt");
+  EXPECT_EQ(reported, out() + "/missing/A.TXT");
 }
 
 TEST_F(Extraction, DirectoryMethods) {
@@ -125,8 +125,8 @@ TEST_F(Extraction, DirectoryMethods) {
     std::set<std::string> tree;
   };
   const Case cases[] = {
-      {ExtractMethod::Create, true, {"games/", "games/chess/", "games/chess/board.dat"}},
-      {ExtractMethod::Flat, true, {"board.dat"}},
+      {ExtractMethod::Create, true, {"GAMES/", "GAMES/CHESS/", "GAMES/CHESS/BOARD.DAT"}},
+      {ExtractMethod::Flat, true, {"BOARD.DAT"}},
       {ExtractMethod::None, false, {}},
   };
   ASSERT_TRUE(image.EnsureTree());
@@ -152,8 +152,8 @@ TEST_F(Extraction, AllSilencesOnlyItsOwnDirectoryLevel) {
   const std::uint16_t sub = build.AddDirectory(0, "SUB");
   build.AddFile(sub, "C.TXT", "new c");
   build.AddFile(sub, "D.TXT", "new d");
-  fs::create_directories(out() + "/sub");
-  for (const char* name : {"a.txt", "b.txt", "sub/c.txt", "sub/d.txt"}) WriteText(out() + "/" + name, "old");
+  fs::create_directories(out() + "/SUB");
+  for (const char* name : {"A.TXT", "B.TXT", "SUB/C.TXT", "SUB/D.TXT"}) WriteText(out() + "/" + name, "old");
 
   ui.answers = {Answer::All, Answer::No, Answer::Yes};
   bool ask = true;
@@ -161,16 +161,16 @@ TEST_F(Extraction, AllSilencesOnlyItsOwnDirectoryLevel) {
 
   EXPECT_FALSE(ask) << "All clears the caller's flag";
   ASSERT_EQ(ui.messages.size(), 3u) << "b.txt is not asked, the subdirectory asks again";
-  EXPECT_EQ(ui.messages[0].text, out() + "/a.txt already exist\nReplace existing file");
+  EXPECT_EQ(ui.messages[0].text, out() + "/A.TXT already exist\nReplace existing file");
   EXPECT_EQ(ui.messages[0].caption, "Confirm operation");
   EXPECT_TRUE(ui.messages[0].fourButtons);
   EXPECT_EQ(ui.messages[0].kind, test::Asked::ReplaceHostFile);
-  EXPECT_EQ(ui.messages[1].text, out() + "/sub/c.txt already exist\nReplace existing file");
-  EXPECT_EQ(ui.messages[2].text, out() + "/sub/d.txt already exist\nReplace existing file");
-  EXPECT_EQ(ReadText(out() + "/a.txt"), "new a");
-  EXPECT_EQ(ReadText(out() + "/b.txt"), "new b");
-  EXPECT_EQ(ReadText(out() + "/sub/c.txt"), "old") << "No skips the file";
-  EXPECT_EQ(ReadText(out() + "/sub/d.txt"), "new d");
+  EXPECT_EQ(ui.messages[1].text, out() + "/SUB/C.TXT already exist\nReplace existing file");
+  EXPECT_EQ(ui.messages[2].text, out() + "/SUB/D.TXT already exist\nReplace existing file");
+  EXPECT_EQ(ReadText(out() + "/A.TXT"), "new a");
+  EXPECT_EQ(ReadText(out() + "/B.TXT"), "new b");
+  EXPECT_EQ(ReadText(out() + "/SUB/C.TXT"), "old") << "No skips the file";
+  EXPECT_EQ(ReadText(out() + "/SUB/D.TXT"), "new d");
   EXPECT_FALSE(run.Stopped());
 }
 
@@ -179,14 +179,14 @@ TEST_F(Extraction, CancelStopsTheWholeRunAtOnce) {
   build.AddFile(sub, "C.TXT", "c");
   build.AddFile(sub, "D.TXT", "d");
   build.AddFile(0, "E.TXT", "e");
-  fs::create_directories(out() + "/sub");
-  WriteText(out() + "/sub/c.txt", "old");
+  fs::create_directories(out() + "/SUB");
+  WriteText(out() + "/SUB/C.TXT", "old");
   ui.answers = {Answer::Cancel};
   auto items = List();
   EXPECT_TRUE(ExtractEntries(ui, image, items, out(), ExtractMethod::Create, ExtractMethod::Create, true).ran);
   EXPECT_EQ(ui.messages.size(), 1u);
-  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"sub/", "sub/c.txt"}));
-  EXPECT_EQ(ReadText(out() + "/sub/c.txt"), "old");
+  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"SUB/", "SUB/C.TXT"}));
+  EXPECT_EQ(ReadText(out() + "/SUB/C.TXT"), "old");
 }
 
 TEST_F(Extraction, EmptyFileKeepsItsDateAndTime) {
@@ -196,7 +196,7 @@ TEST_F(Extraction, EmptyFileKeepsItsDateAndTime) {
   bool ask = true;
   ASSERT_TRUE(Extract("zero.dat", out(), ExtractMethod::Create, ask));
   struct stat st{};
-  ASSERT_EQ(stat((out() + "/zero.dat").c_str(), &st), 0);
+  ASSERT_EQ(stat((out() + "/ZERO.DAT").c_str(), &st), 0);
   EXPECT_EQ(st.st_size, 0);
   std::tm local{};
   localtime_r(&st.st_mtime, &local);
@@ -215,7 +215,7 @@ TEST_F(Extraction, LargeFileArrivesByteForByte) {
   build.AddFile(0, "BIG.BIN", content);
   bool ask = true;
   ASSERT_TRUE(Extract("big.bin", out(), ExtractMethod::Create, ask));
-  EXPECT_EQ(ReadText(out() + "/big.bin"), content);
+  EXPECT_EQ(ReadText(out() + "/BIG.BIN"), content);
   EXPECT_EQ(run.running, 200000u);
 }
 
@@ -235,7 +235,7 @@ TEST_F(Extraction, ParentItemIsNeitherExtractedNorCounted) {
 
   auto items = List();
   ASSERT_TRUE(ExtractEntries(ui, image, items, out(), ExtractMethod::Create, ExtractMethod::Create, true).ran);
-  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"f.txt"}));
+  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"F.TXT"}));
   ASSERT_EQ(ui.progress.size(), 1u);
   ASSERT_FALSE(ui.progress[0].values.empty());
   EXPECT_EQ(ui.progress[0].values.front(), 100u) << "the total is f.txt alone";
@@ -262,7 +262,7 @@ TEST_F(Extraction, DamagedNamesStayInsideTheTarget) {
   auto items = List();
   ASSERT_EQ(items.size(), 2u);
   ASSERT_TRUE(ExtractEntries(ui, image, items, out(), ExtractMethod::Create, ExtractMethod::Create, false).ran);
-  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"a_b.txt", "___"}));
+  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"A_B.TXT", "___"}));
   EXPECT_EQ(ReadText(out() + "/___"), "dots");
   EXPECT_EQ(HostTree(dir.path()).size(), 3u) << "nothing beside the target";
 }
@@ -281,14 +281,14 @@ TEST_F(Extraction, SymbolicLinkAtTheNameIsReplacedNotFollowed) {
     const std::string victim = dir / "victim.txt";
     fs::remove(victim);
     if (!c.dangling) WriteText(victim, "precious");
-    fs::create_symlink(victim, out() + "/a.txt");
+    fs::create_symlink(victim, out() + "/A.TXT");
     ui.messages.clear();
     ui.answers = {Answer::Yes};
     bool ask = c.ask;
     EXPECT_TRUE(Extract("a.txt", out(), ExtractMethod::Create, ask));
     EXPECT_EQ(ui.messages.size(), c.questions);
-    EXPECT_FALSE(fs::is_symlink(out() + "/a.txt"));
-    EXPECT_EQ(ReadText(out() + "/a.txt"), "from image");
+    EXPECT_FALSE(fs::is_symlink(out() + "/A.TXT"));
+    EXPECT_EQ(ReadText(out() + "/A.TXT"), "from image");
     EXPECT_EQ(fs::exists(victim), !c.dangling);
     if (!c.dangling) {
       EXPECT_EQ(ReadText(victim), "precious");
@@ -307,7 +307,7 @@ TEST_F(Extraction, FailedWriteKeepsTheOldFileAndLeavesNoNewOne) {
     SCOPED_TRACE(testing::Message() << "old file " << c.oldFile);
     fs::remove_all(out());
     fs::create_directory(out());
-    if (c.oldFile) WriteText(out() + "/a.txt", "old content");
+    if (c.oldFile) WriteText(out() + "/A.TXT", "old content");
     ui.messages.clear();
     ui.answers = {c.answer};
     TransferRun caseRun{ui};
@@ -317,13 +317,13 @@ TEST_F(Extraction, FailedWriteKeepsTheOldFileAndLeavesNoNewOne) {
       EXPECT_FALSE(ExtractItem(caseRun, image, Item("a.txt"), out(), ExtractMethod::Create, ask, true));
     }
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.messages[0].text, "Error writing file " + out() + "/a.txt: File too large");
+    EXPECT_EQ(ui.messages[0].text, "Error writing file " + out() + "/A.TXT: File too large");
     EXPECT_EQ(ui.messages[0].buttons, Buttons::OkCancel);
     EXPECT_EQ(ui.messages[0].icon, Icon::Error);
     EXPECT_EQ(caseRun.Stopped(), c.answer == Answer::Cancel);
     if (c.oldFile) {
-      EXPECT_EQ(ReadText(out() + "/a.txt"), "old content");
-      EXPECT_EQ(HostTree(out()), (std::set<std::string>{"a.txt"}));
+      EXPECT_EQ(ReadText(out() + "/A.TXT"), "old content");
+      EXPECT_EQ(HostTree(out()), (std::set<std::string>{"A.TXT"}));
     } else {
       EXPECT_TRUE(HostTree(out()).empty());
     }
@@ -383,9 +383,9 @@ TEST_F(Extraction, WholeImageRecreatesTheTree) {
   TransferOutcome outcome = ExtractWholeImage(ui, image, out(), ask, true);
   ASSERT_TRUE(outcome.ran);
   EXPECT_FALSE(outcome.stopped);
-  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"r.txt", "games/", "games/g.txt", "games/chess/",
-                                                    "games/chess/board.dat", "docs/"}));
-  EXPECT_EQ(ReadText(out() + "/games/chess/board.dat"), "board");
+  EXPECT_EQ(HostTree(out()), (std::set<std::string>{"R.TXT", "GAMES/", "GAMES/G.TXT", "GAMES/CHESS/",
+                                                    "GAMES/CHESS/BOARD.DAT", "DOCS/"}));
+  EXPECT_EQ(ReadText(out() + "/GAMES/CHESS/BOARD.DAT"), "board");
   EXPECT_EQ(image.currentNodes, inside);
   ASSERT_EQ(ui.progress.size(), 1u);
   EXPECT_EQ(ui.progress[0].request.kind, ProgressKind::File);
@@ -405,7 +405,7 @@ TEST_F(Extraction, WholeImageRecreatesTheTree) {
   EXPECT_TRUE(outcome.stopped);
   EXPECT_FALSE(ask);
   ASSERT_EQ(ui.messages.size(), 2u);
-  EXPECT_EQ(ui.messages[1].text, out() + "/games/g.txt already exist\nReplace existing file");
+  EXPECT_EQ(ui.messages[1].text, out() + "/GAMES/G.TXT already exist\nReplace existing file");
 }
 
 TEST_F(Extraction, EntriesSelectedOrAll) {
@@ -421,11 +421,11 @@ TEST_F(Extraction, EntriesSelectedOrAll) {
     std::uint32_t firstPercent;  // first file's share of the run's total
   };
   const Case cases[] = {
-      {"", ExtractMethod::Create, ExtractMethod::Create, {"a.txt", "b.txt", "sub/", "sub/c.txt"}, 10},
-      {"b.txt", ExtractMethod::Create, ExtractMethod::Create, {"b.txt"}, 100},
-      {"sub", ExtractMethod::Flat, ExtractMethod::Flat, {"c.txt"}, 100},
-      {"", ExtractMethod::None, ExtractMethod::Create, {"a.txt", "b.txt"}, 10},  // dragging out
-      {"", ExtractMethod::None, ExtractMethod::None, {"a.txt", "b.txt"}, 25},
+      {"", ExtractMethod::Create, ExtractMethod::Create, {"A.TXT", "B.TXT", "SUB/", "SUB/C.TXT"}, 10},
+      {"b.txt", ExtractMethod::Create, ExtractMethod::Create, {"B.TXT"}, 100},
+      {"sub", ExtractMethod::Flat, ExtractMethod::Flat, {"C.TXT"}, 100},
+      {"", ExtractMethod::None, ExtractMethod::Create, {"A.TXT", "B.TXT"}, 10},  // dragging out
+      {"", ExtractMethod::None, ExtractMethod::None, {"A.TXT", "B.TXT"}, 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "selected '" << c.selected << "' method " << static_cast<char>(c.method));
