@@ -237,15 +237,15 @@ private slots:
 
     // The directory stays behind; a name without a dot keeps none.
     const QString out = QString::fromStdString(target);
-    QCOMPARE(DroppedPaths(drag), QStringList({out + "/a.txt", out + "/readme"}));
-    QCOMPARE(HostText(target + "/a.txt"), std::string("alpha"));
-    QCOMPARE(HostText(target + "/readme"), std::string("no dot"));
+    QCOMPARE(DroppedPaths(drag), QStringList({out + "/A.TXT", out + "/README"}));
+    QCOMPARE(HostText(target + "/A.TXT"), std::string("alpha"));
+    QCOMPARE(HostText(target + "/README"), std::string("no dot"));
     QVERIFY(!fs::exists(target + "/sub"));
 
     // Asked again (another form of the list), nothing is extracted twice.
-    WriteHostFile(target + "/a.txt", "changed");
+    WriteHostFile(target + "/A.TXT", "changed");
     QCOMPARE(DroppedPaths(drag).size(), 2);
-    QCOMPARE(HostText(target + "/a.txt"), std::string("changed"));
+    QCOMPARE(HostText(target + "/A.TXT"), std::string("changed"));
 
     // Two files: the several-files cursor; each cursor at the window's pixel ratio.
     QCOMPARE(drag->dragCursor(Qt::CopyAction).devicePixelRatio(), f.window().devicePixelRatioF());
@@ -271,8 +271,8 @@ private slots:
       dynamic_cast<ExtractDialog&>(dialog).target()->pathEdit()->setText(QString::fromStdString(target));
       return kvx::test::Press(1)(dialog);
     });
-    QCOMPARE(DroppedPaths(f.ui().drags.back()), QStringList({QString::fromStdString(target) + "/e.txt"}));
-    QCOMPARE(HostText(target + "/e.txt"), std::string("echo!"));
+    QCOMPARE(DroppedPaths(f.ui().drags.back()), QStringList({QString::fromStdString(target) + "/E.TXT"}));
+    QCOMPARE(HostText(target + "/E.TXT"), std::string("echo!"));
   }
 
   void aDragFromAnUnselectedLineDragsThatLineAlone() {
@@ -293,7 +293,7 @@ private slots:
     QTest::mouseMove(view, e + distance);
     QTest::mouseRelease(view, Qt::LeftButton, {}, e + distance);
     QCOMPARE(f.ui().drags.size(), std::size_t(1));
-    QCOMPARE(DroppedPaths(f.ui().drags.back()), QStringList({QString::fromStdString(f.Path("out/e.txt"))}));
+    QCOMPARE(DroppedPaths(f.ui().drags.back()), QStringList({QString::fromStdString(f.Path("out/E.TXT"))}));
 
     // A press on a line of a selection drags the whole selection.
     SelectRows(f.window(), {"a.txt", "e.txt"});
