@@ -5,13 +5,14 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # Packages needed to build (librsvg2-bin renders the icon's sizes).
-BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-translations-l10n fonts-dejavu-core
-                librsvg2-bin zlib1g-dev nlohmann-json3-dev)
-# Packages the tests use as peers and emulator, to drive the window, and to
-# make and check the Debian package, its desktop files, manual pages and
-# completion; the fuzz targets' compiler, libFuzzer and symbolizer.
+BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
+                fonts-dejavu-core librsvg2-bin zlib1g-dev nlohmann-json3-dev)
+# Packages the tests use as peers and emulator, to drive the window, to play
+# sounds into a null audio sink, and to make and check the Debian package,
+# its desktop files, manual pages and completion; the fuzz targets' compiler,
+# libFuzzer and symbolizer.
 TEST_PACKAGES=(dosfstools mtools nasm qemu-system-x86 locales xvfb xauth openbox xdotool busybox-static cpio
-               libdsk-utils gzip zip
+               libdsk-utils gzip zip pulseaudio gstreamer1.0-plugins-base gstreamer1.0-plugins-good
                dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion zsh
                clang libclang-rt-14-dev llvm)
 

@@ -17,8 +17,8 @@
 #include "batch/ImageSetSource.h"
 #include "batch/ListFileOffer.h"
 #include "batch/RunBatch.h"
-#include "floppy/ReadDisk.h"
-#include "floppy/WriteDisk.h"
+#include "floppy/DiskCommands.h"
+#include "image/DosDateTime.h"
 #include "image/ImageStore.h"
 #include "image/TreeWalk.h"
 #include "shell/CodePage.h"
@@ -181,14 +181,7 @@ public:
       setup.options.ignoreWrite = fromSettings.ignoreWrite;
       setup.options.verify = fromSettings.verify;
       setup.options.checkDiskBeforeWrite = fromSettings.checkDiskBeforeWrite;
-      disks.readDisk = [&](FatVolume& image, const DiskReadRequest& r) {
-        return ReadDisk(ui, *drives.system, r.drive, static_cast<Tracks>(r.readMode), r.refreshView, image);
-      };
-      disks.writeDisk = [&](FatVolume& image, const DiskWriteRequest& r) {
-        const WriteDiskRequest request{r.drive, r.kind != 0, static_cast<Tracks>(r.writeMode),
-                                       static_cast<Tracks>(r.checkMode), r.checkDiskBeforeWrite, nullptr};
-        return WriteDisk(ui, *drives.system, request, image);
-      };
+      disks = DriveTransfers(ui, *drives.system);
     }
     if (args.Has("--check")) return CheckEveryImage(ctx, ui, setup, disks);
     BatchTally tally(ui, setup);
@@ -205,12 +198,12 @@ public:
       ImageFileView view;
       view.codePage = ctx.codePage;
       hooks.loadImage = [&view](const std::string& path, FatVolume&) { return view.Open(path); };
-      return tally.Finish(ctx, RunBatch(ui, view, setup, disks, hooks), json);
+      return tally.Finish(ctx, RunBatch(ui, view, setup, disks, hooks).done, json);
     }
     ImageStore image(&ui);
     image.codePage = ctx.codePage;
     image.longNames = ctx.longNames;
-    return tally.Finish(ctx, RunBatch(ui, image, setup, disks, hooks), json);
+    return tally.Finish(ctx, RunBatch(ui, image, setup, disks, hooks).done, json);
   }
 
 private:

@@ -28,18 +28,6 @@ struct Drives {
   std::unique_ptr<DriveSystem> system;
 };
 
-// The state a disk command keeps with its image: the command line holds one
-// image for one command, with nothing counted beyond it.
-struct CommandImage {
-  explicit CommandImage(ImageStore& store, std::string file = "") : image(store), name(std::move(file)) {}
-  CurrentImage Current() { return {image, name, modified, saved, written, run}; }
-  ImageStore& image;
-  std::string name;
-  bool modified = false;
-  std::uint32_t saved = 0, written = 0;
-  RunCounters run;
-};
-
 // Reads the settings and binds A: and B:; prints why not and returns false.
 bool SetUpDrives(Context& ctx, const Arguments& args, Drives& drives);
 // "A:", "a", "B:" -> 0 or 1; false for anything else.

@@ -40,10 +40,8 @@ public:
     // Every track is formatted, also those the empty file system leaves unused.
     drives.settings.ignoreWrite = false;
     if (args.Has("--no-verify")) drives.settings.verify = false;
-    CommandImage held(image);
-    CurrentImage current = held.Current();
     ctx.ui.operationBytes = image.imageSize;
-    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, true, current, {}))
+    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, true, image).done)
       return ctx.Fail("the disk was not formatted");
     return kExitOk;
   }

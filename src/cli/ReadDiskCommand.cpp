@@ -49,9 +49,8 @@ public:
 
     ImageStore image(&ctx.ui);
     image.codePage = ctx.codePage;
-    CommandImage held(image);
-    CurrentImage current = held.Current();
-    if (!ReadDiskCommand(ctx.ui, *drives.system, drive, current, {})) return ctx.Fail("the disk was not read");
+    if (!ReadDiskCommand(ctx.ui, *drives.system, drive, image, nullptr).done)
+      return ctx.Fail("the disk was not read");
     return SaveImage(ctx, *out, args.Has("--truncate"), image) ? kExitOk : kExitFailed;
   }
 };

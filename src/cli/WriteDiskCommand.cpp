@@ -62,10 +62,8 @@ public:
     if (args.Has("--no-verify")) s.verify = false;
     if (args.Has("--all-tracks")) s.ignoreWrite = false;
     if (args.Has("--no-disk-check")) s.checkDiskBeforeWrite = false;
-    CommandImage held(image, file);
-    CurrentImage current = held.Current();
     ctx.ui.operationBytes = image.imageSize;
-    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--reformat"), current, {}))
+    if (!WriteDiskCommand(ctx.ui, *drives.system, drive, args.Has("--reformat"), image).done)
       return ctx.Fail("the disk was not written");
     return kExitOk;
   }
@@ -99,10 +97,8 @@ public:
     Drives drives;
     if (!SetUpDrives(ctx, args, drives)) return kExitTrouble;
     if (args.Has("--all-tracks")) drives.settings.ignoreRead = false;
-    CommandImage held(image, file);
-    CurrentImage current = held.Current();
     ctx.ui.operationBytes = image.imageSize;
-    const bool identical = CompareDiskCommand(ctx.ui, *drives.system, drive, current);
+    const bool identical = CompareDiskCommand(ctx.ui, *drives.system, drive, image).done;
     const auto& differences = ctx.ui.differences;
     // A disk of another format does not hold the image either.
     const bool formatsDiffer = !identical && ctx.ui.lastError == LoadText(kTxtFormatsDoNotMatch);

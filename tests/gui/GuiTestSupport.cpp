@@ -27,6 +27,8 @@ namespace kvx::test {
 Answer TestUserInterface::Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                                   bool) {
   messages.push_back({text, caption, buttons, icon});
+  soundLog.push_back("message " + text);
+  if (onMessage) onMessage(messages.back());
   if (!answers.empty()) {
     const Answer a = answers.front();
     answers.pop_front();
@@ -34,6 +36,15 @@ Answer TestUserInterface::Message(const std::string& text, const std::string& ca
   }
   return buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
 }
+
+bool RecordingPlayer::Play(const QString& path, bool repeat) {
+  log_.push_back((repeat ? "repeat " : "play ") + path.toStdString());
+  return true;
+}
+
+void RecordingPlayer::Stop() { log_.push_back("stop"); }
+
+void TestUserInterface::Beep() { soundLog.push_back("beep"); }
 
 QString TestUserInterface::AskOpenFileName(const QString&, const QString&, const QString& proposed) {
   proposedNames.push_back(proposed);
@@ -69,6 +80,11 @@ bool TestUserInterface::StartProgram(const QString& program, const QStringList& 
 bool TestUserInterface::OpenWithDesktop(const QString& path) {
   opened.push_back(path);
   return launchWorks;
+}
+
+Qt::DropAction TestUserInterface::RunDrag(QDrag* drag) {
+  drags.emplace_back(drag);
+  return Qt::CopyAction;
 }
 
 WindowFixture::WindowFixture(const std::string& settingsText, const VirtualDrives& drives) {
@@ -132,6 +148,16 @@ void WriteTreeImage(const std::string& path, const std::vector<std::string>& dir
   if (!label.empty()) SetVolumeLabel(image, label);
   ScriptedUserInterface ui;
   SaveImageFile(ui, path, false, image);
+}
+
+void WriteHostFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string HostText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 bool SaveAs(WindowFixture& f, const std::string& path) {

@@ -4,10 +4,13 @@
 
 #include "mainwindow/MainWindow.h"
 #include "shell/QtUserInterface.h"
+#include "shell/SoundPlayer.h"
 #include "support/TempDir.h"
 
 #include <QDialog>
+#include <QDrag>
 #include <QFont>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
@@ -26,8 +29,23 @@ struct GuiMessage {
   Icon icon;
 };
 
+// A player that only writes down what it was asked: "play FILE" or "repeat
+// FILE", and "stop", into a log shared with the port's beeps and messages.
+class RecordingPlayer : public gui::SoundPlayer {
+public:
+  explicit RecordingPlayer(std::vector<std::string>& log) : log_(log) {}
+  bool Play(const QString& path, bool repeat) override;
+  void Stop() override;
+
+private:
+  std::vector<std::string>& log_;
+};
+
 class TestUserInterface : public gui::QtUserInterface {
 public:
+  void Beep() override;
+  gui::SoundPlayer& Player() override { return player; }
+
   Answer Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                  bool systemModal = false) override;
   QString AskOpenFileName(const QString& filter, const QString& directory, const QString& proposed) override;
@@ -36,8 +54,14 @@ public:
   int RunModal(QDialog& dialog) override;
   bool StartProgram(const QString& program, const QStringList& arguments) override;
   bool OpenWithDesktop(const QString& path) override;
+  Qt::DropAction RunDrag(QDrag* drag) override;
 
   std::deque<Answer> answers;  // then Ok / Cancel by the buttons
+  // Called with each message before it is answered (a test puts a floppy in).
+  std::function<void(const GuiMessage&)> onMessage;
+  // Beeps ("beep"), sounds (RecordingPlayer) and messages ("message TEXT") in order.
+  std::vector<std::string> soundLog;
+  RecordingPlayer player{soundLog};
   std::vector<GuiMessage> messages;
   std::deque<QString> fileNames;  // answers of the file dialogs; "" cancels
   std::vector<QString> proposedNames;
@@ -49,6 +73,8 @@ public:
   std::vector<QStringList> started;  // program then arguments
   std::vector<QString> opened;
   bool launchWorks = true;  // what starting a program or opening a file answers
+  // The drags out of the window, not run: the test asks for their data as a target would.
+  std::vector<QPointer<QDrag>> drags;
 };
 
 // The drives of the window under test, written as DriveA and DriveB into its
@@ -95,6 +121,10 @@ struct TreeFile {
 };
 void WriteTreeImage(const std::string& path, const std::vector<std::string>& directories,
                     const std::vector<TreeFile>& files, const std::string& label = "");
+
+// A host file with this text (its directories made), and the text of one.
+void WriteHostFile(const std::string& path, const std::string& text);
+std::string HostText(const std::string& path);
 
 // Saves the window's image under `path` with Save as.
 bool SaveAs(WindowFixture& f, const std::string& path);

@@ -156,12 +156,15 @@ private slots:
     QCOMPARE(f.window().windowTitle(), QString("Kavornix"));
   }
 
-  void commandLineNonImageSaysNothing() {
+  void commandLineListWithoutImagesIsReported() {
     WindowFixture f;
     const std::string path = f.Path("list.kvl");
-    std::ofstream(path) << "[Image]\r\n";
+    std::ofstream(path) << "[Image]\r\nGONE.IMA\r\n";
     f.window().OpenCommandLine(QString::fromStdString(path));
-    QVERIFY(f.ui().messages.empty());
+    // The batch assistant closes at once on a list naming no image file.
+    QVERIFY(f.ui().modalDialogs.empty());
+    QCOMPARE(f.ui().messages.size(), std::size_t(1));
+    QCOMPARE(f.ui().messages[0].text, FormatTextId(kTxtErrorReadingFile, {path}));
     QCOMPARE(f.window().imageState(), MainWindow::ImageState::None);
   }
 

@@ -25,7 +25,9 @@ using namespace kvx;
 using namespace kvx::gui;
 using kvx::test::ImagePaths;
 using kvx::test::Press;
+using kvx::test::HostText;
 using kvx::test::WindowFixture;
+using kvx::test::WriteHostFile;
 
 namespace fs = std::filesystem;
 
@@ -44,16 +46,6 @@ void OpenSample(WindowFixture& f) {
   f.ui().fileNames.push_back(QString::fromStdString(path));
   QVERIFY(f.window().Dispatch(kCmdOpen));
   QCOMPARE(kvx::test::ListNames(f.window()), QStringList({"empty", "sub", "sub2", "a.txt", "e.txt"}));
-}
-
-void WriteHostFile(const std::string& path, const std::string& text) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string HostText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Every file below a host directory, relative, '/' between names.

@@ -40,7 +40,7 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
                   const std::vector<BatchDestination*>& destinations, const BatchHooks& hooks) {
   auto clear = [&] {
     image.Clear();
-    if (hooks.imageCleared) hooks.imageCleared();
+    if (hooks.refreshView) hooks.refreshView();
   };
   clear();
   CancelFlag cancel(ui);
@@ -77,11 +77,10 @@ bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
   return began && result;
 }
 
-bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks,
-              const BatchHooks& hooks) {
-  if (hooks.askSaveIfModified && !hooks.askSaveIfModified()) return false;
+BatchOutcome RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks,
+                      const BatchHooks& hooks) {
   const std::unique_ptr<BatchSource> source = MakeSource(ui, setup, disks, hooks);
-  if (!source) return false;
+  if (!source) return {};
 
   std::vector<std::unique_ptr<BatchDestination>> owned;
   const BatchOptions& o = setup.options;
@@ -97,7 +96,7 @@ bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, cons
   }
   std::vector<BatchDestination*> destinations;
   for (const auto& d : owned) destinations.push_back(d.get());
-  return RunBatchWith(ui, image, *source, destinations, hooks);
+  return {RunBatchWith(ui, image, *source, destinations, hooks), HeldImage::Emptied};
 }
 
 }  // namespace kvx

@@ -6,6 +6,7 @@
 #include "batch/BatchSetup.h"
 #include "batch/BatchSource.h"
 #include "batch/DiskTransfers.h"
+#include "shell/HeldImage.h"
 #include "shell/Status.h"
 
 #include <functional>
@@ -17,14 +18,9 @@ namespace kvx {
 class FatVolume;
 class UserInterface;
 
-// What the window does around a run; every hook may be empty.
+// How a run shows and loads its images; every hook may be empty.
 struct BatchHooks {
-  // Asks to save a modified image; false: the run does not start.
-  std::function<bool()> askSaveIfModified;
-  // The image was emptied: the window shows no image (title "Kavornix"),
-  // its modified mark and counters cleared.
-  std::function<void()> imageCleared;
-  // The file list, while an image arrives.
+  // The file list: while an image arrives, and each time it is emptied.
   std::function<void()> refreshView;
   // How an image file of an image-set source is loaded into the image;
   // empty: LoadImageFile with refreshView.
@@ -38,15 +34,21 @@ struct BatchHooks {
 // The run loop over given objects: begin, one image at a time to every
 // destination still in the run, a destination whose Put fails drops out
 // ("Batch stopped : No target" when none is left), end, and the EndBatch
-// notification. True when at least one destination began, every Put
-// succeeded, every End too, and nothing was left out on the way.
-// Of the hooks it calls imageCleared, imageStarting and imageTaken.
+// notification. The image is emptied before and after each item
+// (hooks.refreshView shows it); imageStarting and imageTaken are called
+// around each image taken. True when at least one destination began, every
+// Put succeeded, every End too, and nothing was left out on the way.
 bool RunBatchWith(UserInterface& ui, FatVolume& image, BatchSource& source,
                   const std::vector<BatchDestination*>& destinations, const BatchHooks& hooks = {});
 
+struct BatchOutcome {
+  bool done = false;  // as RunBatchWith's result
+  HeldImage image = HeldImage::Unchanged;  // Emptied once the run began
+};
+
 // Builds the source and the active destinations from the setup (destinations
 // in the order image files, extraction, floppies) and runs them.
-bool RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks = {},
-              const BatchHooks& hooks = {});
+BatchOutcome RunBatch(UserInterface& ui, FatVolume& image, const BatchSetup& setup, const DiskTransfers& disks = {},
+                      const BatchHooks& hooks = {});
 
 }  // namespace kvx

@@ -11,10 +11,6 @@
 namespace kvx {
 
 namespace {
-void Call(const std::function<void()>& hook) {
-  if (hook) hook();
-}
-
 bool RequireCompleteImage(UserInterface& ui, FatVolume& image) {
   if (image.imagePresent) return true;
   ui.Message(LoadText(kTxtImageFileRequired), "", Buttons::Ok, Icon::None);
@@ -44,52 +40,47 @@ WriteDiskRequest CompareRequestFor(const Settings& settings, std::uint8_t drive,
   return request;
 }
 
-bool ReadDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, CurrentImage& current,
-                     const DiskCommandHooks& hooks, const TickSource& ticks) {
-  if (hooks.askSaveIfModified && !hooks.askSaveIfModified()) return false;
-  current.image.Clear();
-  Call(hooks.refreshView);
-  const bool ok = ReadDisk(ui, system, drive, ReadModeFor(system.settings), hooks.refreshView, current.image, ticks);
-  if (ok) {
-    // The image exists in no file yet.
-    current.name.clear();
-    current.modified = true;
-    current.savedCount = 0;
-    current.writtenCount = 0;
-    Call(hooks.updateTitle);
-    ++current.run.read;
-  } else {
-    // No image is held any more, so none is named or modified.
-    current.image.Clear();
-    current.name.clear();
-    current.modified = false;
-  }
-  if (current.image.imagePresent) Call(hooks.enableLabelBox);
-  else Call(hooks.refreshView);
-  return ok;
+DiskOutcome ReadDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, FatVolume& image,
+                            const std::function<void()>& refreshView, const TickSource& ticks) {
+  image.Clear();
+  if (refreshView) refreshView();
+  if (ReadDisk(ui, system, drive, ReadModeFor(system.settings), refreshView, image, ticks))
+    return {true, HeldImage::FromFloppy};
+  // A failed read holds no image.
+  image.Clear();
+  if (refreshView) refreshView();
+  return {false, HeldImage::Emptied};
 }
 
-bool WriteDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, bool format, CurrentImage& current,
-                      const DiskCommandHooks& hooks, const TickSource& ticks) {
-  if (!RequireCompleteImage(ui, current.image)) return false;
-  if (!WriteDisk(ui, system, WriteRequestFor(system.settings, drive, format), current.image, ticks)) return false;
-  // The image now exists on a floppy.
-  current.modified = false;
-  ++current.writtenCount;
-  ++current.run.written;
-  Call(hooks.updateTitle);
-  return true;
+DiskOutcome WriteDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, bool format,
+                             FatVolume& image, const TickSource& ticks) {
+  if (!RequireCompleteImage(ui, image) ||
+      !WriteDisk(ui, system, WriteRequestFor(system.settings, drive, format), image, ticks))
+    return {};
+  return {true, HeldImage::OnFloppy};
 }
 
-bool CompareDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, CurrentImage& current,
-                        const TickSource& ticks) {
-  if (!RequireCompleteImage(ui, current.image)) return false;
+DiskOutcome CompareDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, FatVolume& image,
+                               const TickSource& ticks) {
+  if (!RequireCompleteImage(ui, image)) return {};
   bool identical = false;
-  if (!WriteDisk(ui, system, CompareRequestFor(system.settings, drive, &identical), current.image, ticks) ||
-      !identical)
-    return false;
+  if (!WriteDisk(ui, system, CompareRequestFor(system.settings, drive, &identical), image, ticks) || !identical)
+    return {};
   ui.Message(LoadText(kTxtFormatsIdentical), LoadText(kTxtComparing), Buttons::Ok, Icon::None);
-  return true;
+  return {true, HeldImage::Unchanged};
+}
+
+DiskTransfers DriveTransfers(UserInterface& ui, DriveSystem& system) {
+  DiskTransfers disks;
+  disks.readDisk = [&ui, &system](FatVolume& image, const DiskReadRequest& r) {
+    return ReadDisk(ui, system, r.drive, static_cast<Tracks>(r.readMode), r.refreshView, image);
+  };
+  disks.writeDisk = [&ui, &system](FatVolume& image, const DiskWriteRequest& r) {
+    const WriteDiskRequest request{r.drive, r.kind != 0, static_cast<Tracks>(r.writeMode),
+                                   static_cast<Tracks>(r.checkMode), r.checkDiskBeforeWrite, nullptr};
+    return WriteDisk(ui, system, request, image);
+  };
+  return disks;
 }
 
 }  // namespace kvx

@@ -1,40 +1,29 @@
 #pragma once
-// The Disk menu's commands on the current image: Read disk, Write disk,
-// Format and write disk, Compare disk. What each passes to ReadDisk and
-// WriteDisk comes from the settings; afterwards the image's name, modified
-// flag and counters are brought up to date.
+// The Disk menu's commands on the image held by a front end: Read disk,
+// Write disk, Format and write disk, Compare disk. What each passes to
+// ReadDisk and WriteDisk comes from the settings; each says what became of
+// the image, and the front end brings its name, flag and counts up to date.
 
+#include "batch/DiskTransfers.h"
 #include "floppy/WriteDisk.h"
+#include "shell/HeldImage.h"
 #include "ui/ProgressBox.h"
 
 #include <cstdint>
 #include <functional>
-#include <string>
 
 namespace kvx {
 
 class FatVolume;
 struct DriveSystem;
-struct RunCounters;
 struct Settings;
 class UserInterface;
 
-// What the main window keeps with its one image.
-struct CurrentImage {
-  FatVolume& image;
-  std::string& name;  // its file; empty for an untitled image
-  bool& modified;
-  std::uint32_t& savedCount;
-  std::uint32_t& writtenCount;
-  RunCounters& run;  // floppies read and written this run
-};
-
-// The window's parts the commands call; each may be left empty.
-struct DiskCommandHooks {
-  std::function<bool()> askSaveIfModified;  // false: do not go on
-  std::function<void()> refreshView;
-  std::function<void()> updateTitle;
-  std::function<void()> enableLabelBox;
+struct DiskOutcome {
+  bool done = false;  // the disk was read, written, or holds the image
+  // FromFloppy after a read (one floppy read), OnFloppy after a write (one
+  // floppy written), Emptied after a failed read.
+  HeldImage image = HeldImage::Unchanged;
 };
 
 // IgnoreRead: Tracks::WithData when on, else Tracks::All.
@@ -43,12 +32,17 @@ Tracks ReadModeFor(const Settings& settings);
 WriteDiskRequest WriteRequestFor(const Settings& settings, std::uint8_t drive, bool format);
 WriteDiskRequest CompareRequestFor(const Settings& settings, std::uint8_t drive, bool* identical);
 
-bool ReadDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, CurrentImage& current,
-                     const DiskCommandHooks& hooks, const TickSource& ticks = SystemTicks);
-bool WriteDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, bool format, CurrentImage& current,
-                      const DiskCommandHooks& hooks, const TickSource& ticks = SystemTicks);
-// True when the disk and the image hold the same sectors.
-bool CompareDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, CurrentImage& current,
-                        const TickSource& ticks = SystemTicks);
+// Empties the image and reads the disk into it; refreshView (optional) shows
+// the file list as soon as it can be, and the empty list after a failure.
+DiskOutcome ReadDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, FatVolume& image,
+                            const std::function<void()>& refreshView, const TickSource& ticks = SystemTicks);
+DiskOutcome WriteDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, bool format,
+                             FatVolume& image, const TickSource& ticks = SystemTicks);
+// Says so when the disk and the image hold the same sectors.
+DiskOutcome CompareDiskCommand(UserInterface& ui, DriveSystem& system, std::uint8_t drive, FatVolume& image,
+                               const TickSource& ticks = SystemTicks);
+
+// The floppy operations of a batch run on these drives.
+DiskTransfers DriveTransfers(UserInterface& ui, DriveSystem& system);
 
 }  // namespace kvx

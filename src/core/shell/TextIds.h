@@ -95,6 +95,9 @@ inline constexpr int kTxtExtractingFile = 1097;  // "Extracting file"
 inline constexpr int kTxtFilterImaListFiles = 1098;  // "Image file (*.IMA)|*.IMA;*.IMG|Kavornix List (*.KVL)|*.KVL|All files (*.*)|*.*"
 inline constexpr int kTxtNoProgramFor = 1173;  // "No program can open %s"
 inline constexpr int kTxtOpenItem = 1174;  // "&Open" (the file list's context menu)
+inline constexpr int kTxtOnlyLocalFiles = 1180;  // "Only files of this computer can be dropped here:\n%s"
+inline constexpr int kTxtSoundFiles = 1181;  // "Sound file" (the kinds of sound the machine plays)
+inline constexpr int kTxtListComment = 1182;  // "&Comment:" (the comment of a list file)
 
 // Status-bar help of menu command n is text 1000 + n; 1142-1148 are labels.
 inline constexpr int kTxtHelpNewImage = 1101;  // "Create new image"

@@ -309,20 +309,18 @@ bool MainWindow::Dispatch(int command) {
     case kCmdLabelBox: ApplyLabel(labelBox_->text()); return true;
     case kCmdPreferences: ShowOptions(); return true;
     case kCmdConfirmation: ShowConfirmation(); return true;
-    // Handled by the commands of later work: reading and writing floppies,
-    // the format changes, the batch assistant, the sound dialog and dragging
-    // the image out.
-    case kCmdReadDisk:
-    case kCmdSound:
-    case kCmdBatch:
-    case kCmdDragImage:
-      return true;
-    case kCmdWriteDisk:
-    case kCmdFormatWrite:
-    case kCmdCompareDisk:
-    case kCmdChangeFormat:
+    case kCmdDragImage: DragImageOut(); return true;
+    case kCmdSound: ShowSounds(); return true;
+    case kCmdReadDisk: ReadFloppy(); return true;
+    case kCmdWriteDisk: WriteFloppy(false); return true;
+    case kCmdFormatWrite: WriteFloppy(true); return true;
+    case kCmdCompareDisk: CompareFloppy(); return true;
+    case kCmdChangeFormat: ChangeFormat(); return true;
     case kCmdDefragment:
-      RequireOpenImage();
+      if (RequireOpenImage()) Rebuild(false, 0);
+      return true;
+    case kCmdBatch:
+      RunBatchAssistant();
       return true;
     default:
       if (command >= kCmdRecentFirst && command <= kCmdRecentLast) {

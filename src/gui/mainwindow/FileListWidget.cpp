@@ -1,5 +1,7 @@
 #include "mainwindow/FileListWidget.h"
 
+#include "shell/SweepSelect.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -62,6 +64,19 @@ FileListWidget::FileListWidget(QWidget* parent) : QListWidget(parent), delegate_
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setFrameShape(QFrame::NoFrame);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Files leave by dragging; drops go to the window.
+  setDragDropMode(QAbstractItemView::DragOnly);
+  setDefaultDropAction(Qt::CopyAction);
+  auto* sweep = new SweepSelect(this, true);
+  connect(sweep, &SweepSelect::ended, this, [this](bool swept, int row, QPoint globalPos) {
+    if (swept) {
+      emit sweepEnded();
+      return;
+    }
+    // A click rather than a sweep: the line keeps its selection and gets the menu.
+    if (QListWidgetItem* line = item(row)) line->setSelected(!line->isSelected());
+    emit menuRequested(row, globalPos);
+  });
 }
 
 void FileListWidget::SetListFont(const QFont& font) {
@@ -75,66 +90,6 @@ void FileListWidget::SetListFont(const QFont& font) {
 void FileListWidget::SetPictures(const QImage& twoRows) {
   delegate_->SetPictures(twoRows);
   viewport()->update();
-}
-
-int FileListWidget::RowAt(QPoint point) const {
-  for (int row = 0; row < count(); ++row)
-    if (visualItemRect(item(row)).contains(point)) return row;
-  return -1;
-}
-
-void FileListWidget::Invert(int row) {
-  QListWidgetItem* line = item(row);
-  if (line) line->setSelected(!line->isSelected());
-}
-
-void FileListWidget::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::RightButton) {
-    QListWidget::mousePressEvent(event);
-    return;
-  }
-  sweeping_ = true;
-  swept_ = false;
-  pressedAt_ = event->position().toPoint();
-  lastSwept_ = RowAt(pressedAt_);
-  if (lastSwept_ >= 0) Invert(lastSwept_);
-}
-
-void FileListWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!sweeping_) {
-    QListWidget::mouseMoveEvent(event);
-    return;
-  }
-  const QPoint at = event->position().toPoint();
-  if ((at - pressedAt_).manhattanLength() >= QApplication::startDragDistance()) swept_ = true;
-  const int row = RowAt(at);
-  if (row < 0 || row == lastSwept_) return;
-  swept_ = true;
-  if (lastSwept_ < 0) {
-    Invert(row);
-  } else if (row > lastSwept_) {
-    for (int r = lastSwept_ + 1; r <= row; ++r) Invert(r);
-  } else {
-    for (int r = lastSwept_ - 1; r >= row; --r) Invert(r);
-  }
-  lastSwept_ = row;
-}
-
-void FileListWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::RightButton && sweeping_) {
-    sweeping_ = false;
-    const int row = lastSwept_;
-    lastSwept_ = -1;
-    if (swept_) {
-      emit sweepEnded();
-      return;
-    }
-    // A click rather than a sweep: the line keeps its selection and gets the menu.
-    if (row >= 0) Invert(row);
-    emit menuRequested(row, event->globalPosition().toPoint());
-    return;
-  }
-  QListWidget::mouseReleaseEvent(event);
 }
 
 void FileListWidget::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -166,5 +121,7 @@ void FileListWidget::contextMenuEvent(QContextMenuEvent* event) {
   const QPoint at = line.isValid() ? line.bottomLeft() + QPoint(25, 0) : QPoint(0, 0);
   emit menuRequested(row, viewport()->mapToGlobal(at));
 }
+
+void FileListWidget::startDrag(Qt::DropActions) { emit dragRequested(); }
 
 }  // namespace kvx::gui

@@ -1,8 +1,8 @@
 #pragma once
 // The file list: one drawn line per entry of the current image directory,
 // extended selection, the right-button sweep, double click and Enter,
-// Backspace and Alt+Up for the parent, and a context menu on a right click
-// that does not move.
+// Backspace and Alt+Up for the parent, a context menu on a right click
+// that does not move, and a left drag that carries the selection out.
 
 #include <QImage>
 #include <QListWidget>
@@ -63,25 +63,19 @@ signals:
   // A right click that did not sweep, or the menu key: the line (-1 for
   // none) and where the menu goes.
   void menuRequested(int row, QPoint globalPos);
+  // A left press moved out of the dead zone: the selection (a line pressed
+  // outside it became the selection first) is to be dragged out.
+  void dragRequested();
 
 protected:
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
 
 private:
-  void Invert(int row);
-  int RowAt(QPoint point) const;
-
   FileLineDelegate* delegate_;
   ListMeasures measures_;
-  bool sweeping_ = false;
-  bool swept_ = false;  // the pointer left the line it was pressed on
-  int lastSwept_ = -1;
-  QPoint pressedAt_;
 };
 
 }  // namespace kvx::gui

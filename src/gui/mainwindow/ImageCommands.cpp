@@ -1,6 +1,7 @@
 // The File menu's image commands: New, Open, Save, Save as, Close image and
 // the recently used files.
 
+#include "batch/ListFileOffer.h"
 #include "image/NewImage.h"
 #include "imagefile/ImageFile.h"
 #include "mainwindow/Commands.h"
@@ -48,14 +49,13 @@ std::string ReadProblem(const std::string& path) {
 
 Status MainWindow::LoadInto(const QString& path) {
   WaitCursor wait;
-  image_.codePage = session_.settings.codePage;
-  image_.longNames = session_.settings.longNames;
+  FollowNameSettings(*image_);
   ImageFileFacts facts;
-  Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, image_, &facts);
+  Status loaded = LoadImageFile(ui_, S(path), [this] { RefreshView(); }, *image_, &facts);
   const std::vector<ImageContainer>& containers = facts.containers;
   namedFileWritable_ = containers.empty() || (containers == std::vector{ImageContainer::ImageDisk} &&
                                               FormatForFileName(S(path)) == ImageFileFormat::ImageDisk);
-  if (image_.imagePresent) labelBox_->setEnabled(true);
+  if (image_->imagePresent) labelBox_->setEnabled(true);
   else RefreshView();
   return loaded;
 }
@@ -65,10 +65,9 @@ void MainWindow::NewImage() {
   FormatDialog dialog(this, session_.settings.onlyStdFmt);
   const int row = ui_.RunModal(dialog) == QDialog::Accepted ? dialog.ChosenRow() : FormatDialog::kNoFormat;
   if (row == FormatDialog::kNoFormat) return;
-  image_.Clear();
-  image_.codePage = session_.settings.codePage;
-  image_.longNames = session_.settings.longNames;
-  const bool created = CreateEmptyImage(image_, static_cast<std::size_t>(row));
+  image_->Clear();
+  FollowNameSettings(*image_);
+  const bool created = CreateEmptyImage(*image_, static_cast<std::size_t>(row));
   if (created) ++session_.run.created;
   modified_ = false;
   savedCount_ = writtenCount_ = 0;
@@ -76,7 +75,7 @@ void MainWindow::NewImage() {
     SetImageName(QString(""));
     AdaptDriveToImage();
   } else {
-    image_.Clear();
+    image_->Clear();
     SetImageName(std::nullopt);
   }
   RefreshView();
@@ -93,7 +92,10 @@ void MainWindow::OpenImage() {
   if (path.isEmpty()) return;
   imageDirectory_ = Q(DirectoryPart(S(path)));
   lastOpened_ = path;
+  OpenFile(path, true);
+}
 
+void MainWindow::OpenFile(const QString& path, bool offerAsList) {
   const Status loaded = LoadInto(path);
   modified_ = false;
   savedCount_ = writtenCount_ = 0;
@@ -102,11 +104,11 @@ void MainWindow::OpenImage() {
     AdaptDriveToImage();
     return;
   }
-  image_.Clear();
+  image_->Clear();
   SetImageName(std::nullopt);
   RefreshView();
-  // A small file would go to the batch assistant as an image list; until it
-  // is there every failure is reported.
+  // A small file may be an image list for the batch assistant.
+  if (offerAsList && OfferAsListFile(S(path)) && RunBatchAssistant(path) != ListOffer::NoImages) return;
   ui_.Message(Explain(FormatTextId(kTxtErrorReadingFile, {S(path)}), loaded), "", Buttons::Ok, Icon::Error);
 }
 
@@ -136,8 +138,9 @@ void MainWindow::OpenCommandLine(const QString& path) {
     ui_.Message(FormatTextId(kTxtErrorReadingFile, {name}) + "\n" + problem, "", Buttons::Ok, Icon::Error);
     return;
   }
-  // A readable file that is not an image is meant for the batch assistant as
-  // a list file, which reports on it itself.
+  // A readable file that is not an image is meant for the batch assistant as a list.
+  if (RunBatchAssistant(path) == ListOffer::NoImages)
+    MessageBoxFormat(ui_, kTxtErrorReadingFile, 0, Buttons::Ok, Icon::Error, name);
 }
 
 void MainWindow::OpenRecent(int command) {
@@ -173,11 +176,11 @@ bool MainWindow::SaveImageAsCommand() {
 }
 
 bool MainWindow::SaveImageAs(const QString& path) {
-  if (!ConfirmDamagedImage(ui_, image_, S(path))) return false;
+  if (!ConfirmDamagedImage(ui_, *image_, S(path))) return false;
   Status saved;
   {
     WaitCursor wait;
-    saved = SaveImageFile(ui_, S(path), session_.settings.truncIma, image_, true, FormatForFileName(S(path)));
+    saved = SaveImageFile(ui_, S(path), session_.settings.truncIma, *image_, true, FormatForFileName(S(path)));
   }
   if (saved) {
     namedFileWritable_ = true;

@@ -14,7 +14,7 @@ void MainWindow::ShowSplashOrInfo(bool info) {
   // Filling the totals folds the run into the statistics and saves them.
   const Statistics totals = UpdateStatistics(session_.profile, session_.run, HostSystem());
   if (info) {
-    ImageInfoDialog dialog(this, totals, image_, {savedCount_, writtenCount_}, intl_.thousands);
+    ImageInfoDialog dialog(this, totals, *image_, {savedCount_, writtenCount_}, intl_.thousands);
     ui_.RunModal(dialog);
   } else {
     SplashDialog dialog(this, totals);

@@ -26,7 +26,7 @@ void MainWindow::OpenEntry() {
   const ListEntry entry = entries_[line->data(kRoleEntry).toInt()];
   const int kind = line->data(kRoleKind).toInt();
   if (kind == kKindParent || kind == kKindDirectory) {
-    if (image_.ChangeDirectory(DirectoryMove::Enter, entry.nodeIndex)) RefreshView();
+    if (image_->ChangeDirectory(DirectoryMove::Enter, entry.nodeIndex)) RefreshView();
     SyncSelection();
     return;
   }
@@ -40,7 +40,7 @@ void MainWindow::OpenEntry() {
   const std::string target = ExtractionDirectory();
   TransferRun run{ui_};
   bool ask = s.overwriteExtract;
-  if (!ExtractItem(run, image_, entry, target, ExtractMethod::None, ask, s.overwriteExtract)) return;
+  if (!ExtractItem(run, *image_, entry, target, ExtractMethod::None, ask, s.overwriteExtract)) return;
   const std::string hostPath = JoinPath(target, HostNameFor(entry.hostName));
   bool started = false;
   if (kind == kKindOther) {
@@ -58,7 +58,7 @@ void MainWindow::OpenEntry() {
 
 void MainWindow::GoToParent() {
   // The root has no parent: nothing happens there.
-  if (!image_.fileSystemReady || !image_.ChangeDirectory(DirectoryMove::Parent)) return;
+  if (!image_->fileSystemReady || !image_->ChangeDirectory(DirectoryMove::Parent)) return;
   RefreshView();
   SyncSelection();
 }
@@ -93,7 +93,7 @@ QMenu* MainWindow::BuildListMenu(int row) {
 }
 
 void MainWindow::ShowListMenu(int row, QPoint globalPos) {
-  if (!idle_ || !image_.imagePresent) return;
+  if (!idle_ || !image_->imagePresent) return;
   if (QListWidgetItem* line = list_->item(row)) {
     // A line outside the selection becomes the selection, as file managers do.
     if (!line->isSelected()) {

@@ -48,13 +48,13 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
       ui_(ui),
       registration_(std::move(registration)),
       driveSystem_(driveBay_, session.settings),
-      image_(&ui) {
+      image_(std::make_unique<ImageStore>(&ui)) {
   setObjectName("KavornxWClass");
   ui_.SetOwner(this);
   ui_.SetBusyHost(this);
+  ui_.SetSoundSettings(&session_.settings.sounds);
   ui_.SetThreeD(session_.settings.useCtl3d);
-  image_.codePage = session_.settings.codePage;
-  image_.longNames = session_.settings.longNames;
+  FollowNameSettings(*image_);
   normalIcon_ = ProgramIcon();
   setWindowIcon(normalIcon_);
   setWindowTitle(TextId(kTxtKavornix));
@@ -84,6 +84,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
     if (idle_) GoToParent();
   });
   connect(list_, &FileListWidget::menuRequested, this, &MainWindow::ShowListMenu);
+  connect(list_, &FileListWidget::dragRequested, this, &MainWindow::DragFilesOut);
   connect(header_, &HeaderStrip::pressed, this, &MainWindow::OnStripPressed);
   connect(status_, &StatusPanes::pressed, this, &MainWindow::OnStripPressed);
 
@@ -99,6 +100,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
   if (geometry.isEmpty() || !restoreGeometry(geometry)) resize(std::min(640, toolbar_->ContentWidth() + 20), 420);
   FitOnScreen(this);
   if (session_.settings.alwaysOnTop) setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  setAcceptDrops(true);
   list_->setFocus();
   UpdateTitle();
   RefreshView();
@@ -106,6 +108,7 @@ MainWindow::MainWindow(Session& session, QtUserInterface& ui, ExtensionRegistrat
 
 MainWindow::~MainWindow() {
   HelpViewer::Quit();
+  ui_.SetSoundSettings(nullptr);
   ui_.SetBusyHost(nullptr);
   ui_.SetOwner(nullptr);
 }
@@ -167,6 +170,8 @@ void MainWindow::BuildToolbar() {
   labelBox_->setValidator(new LabelValidator(labelBox_));
   toolbar_->AddControl(labelBox_, 135, 5, 5, 23, 0);
   labelBox_->installEventFilter(this);
+  // Files dropped on the label box go to the window.
+  labelBox_->setAcceptDrops(false);
   connect(labelBox_, &QLineEdit::textEdited, this, [this] { Dispatch(kCmdLabelBox); });
 
   connect(toolbar_, &ToolbarControl::commandPosted, this, [this](int command, int) { Dispatch(command); },
@@ -201,12 +206,12 @@ void MainWindow::RefreshView() {
   if (!list_) return;
   BuildFileList();
   UpdatePanes();
-  const bool complete = image_.imagePresent;
+  const bool complete = image_->imagePresent;
   labelBox_->setEnabled(complete);
   std::string label;
   QString shown;
-  if (image_.fileSystemReady && image_.GetVolumeLabel(label))
-    shown = Q(OemToUtf8(TrimRight(label), image_.codePage)).toUpper();
+  if (image_->fileSystemReady && image_->GetVolumeLabel(label))
+    shown = Q(OemToUtf8(TrimRight(label), image_->codePage)).toUpper();
   shownLabel_ = shown;
   const QSignalBlocker block(labelBox_);
   labelBox_->setText(shown);
@@ -214,10 +219,11 @@ void MainWindow::RefreshView() {
 
 void MainWindow::BuildFileList() {
   const QSignalBlocker block(list_);
+  ++listGeneration_;
   list_->clear();
   entries_.clear();
-  if (!image_.fileSystemReady || image_.ListCount() == 0) return;
-  if (!image_.FillListEntries(session_.settings.sortDir, entries_)) {
+  if (!image_->fileSystemReady || image_->ListCount() == 0) return;
+  if (!image_->FillListEntries(session_.settings.sortDir, entries_)) {
     entries_.clear();
     return;
   }
@@ -241,11 +247,11 @@ void MainWindow::BuildFileList() {
 }
 
 void MainWindow::UpdatePanes() {
-  if (!image_.fileSystemReady) {
+  if (!image_->fileSystemReady) {
     status_->SetPanes({}, {}, {});
     return;
   }
-  status_->SetPanes(Q(SizePaneText(image_, intl_)), Q(CountPaneText(entries_, intl_)), Q(PathPaneText(image_)));
+  status_->SetPanes(Q(SizePaneText(*image_, intl_)), Q(CountPaneText(entries_, intl_)), Q(PathPaneText(*image_)));
 }
 
 void MainWindow::SyncSelection() {
@@ -271,7 +277,7 @@ bool MainWindow::AskSaveIfModified() {
 }
 
 bool MainWindow::RequireOpenImage() {
-  if (image_.imagePresent) return true;
+  if (image_->imagePresent) return true;
   MessageBoxId(ui_, kTxtImageFileRequired, 0, Buttons::Ok, Icon::None);
   return false;
 }
@@ -280,7 +286,7 @@ void MainWindow::AdaptDriveToImage() {
   Settings& s = session_.settings;
   if (!s.useAdaptFlop) return;
   std::uint8_t drive = s.floppy;
-  if (!ChooseDriveForImage(driveSystem_, image_, !s.onlyStdFmt, true, drive)) return;
+  if (!ChooseDriveForImage(driveSystem_, *image_, !s.onlyStdFmt, true, drive)) return;
   s.floppy = drive;
   UpdateCheckMarks();
 }
@@ -319,8 +325,13 @@ void MainWindow::UpdateTitle() {
   RebuildRecentMenu();
 }
 
+void MainWindow::FollowNameSettings(ImageStore& image) const {
+  image.codePage = session_.settings.codePage;
+  image.longNames = session_.settings.longNames;
+}
+
 void MainWindow::EmptyImage() {
-  image_.Clear();
+  image_->Clear();
   modified_ = false;
   savedCount_ = writtenCount_ = 0;
   SetImageName(std::nullopt);
@@ -361,7 +372,7 @@ void MainWindow::ShowIconProgress(std::uint32_t value) {
 
 void MainWindow::OnStripPressed(Qt::MouseButton button) {
   if (button == Qt::LeftButton) Dispatch(kCmdDragImage);
-  else if (button == Qt::RightButton && idle_ && image_.imagePresent) Dispatch(kCmdImageInfo);
+  else if (button == Qt::RightButton && idle_ && image_->imagePresent) Dispatch(kCmdImageInfo);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include "floppy/platform/DriveBay.h"
 #include "image/ImageStore.h"
 #include "mainwindow/DrivePresence.h"
+#include "shell/HeldImage.h"
 #include "shell/QtUserInterface.h"
 #include "shell/Session.h"
 #include "shell/SystemProfile.h"
@@ -15,11 +16,14 @@
 #include <QPointer>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class QAction;
+class QDropEvent;
+class QMimeData;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -55,12 +59,17 @@ public:
   bool SaveImageAs(const QString& path);
   // The path given on the command line: an image, else a list for the batch assistant.
   void OpenCommandLine(const QString& path);
+  // How the batch assistant ended with a list file handed to it.
+  enum class ListOffer { Shown, NoImages, Cancelled };
+  // The Batch dialog, with a list file's images as its source when one is
+  // given, then the run; the image is emptied by a run.
+  ListOffer RunBatchAssistant(const QString& listFile = {});
   // Puts the current language into effect: menus, texts, title.
   void ApplyLanguage();
   void SaveSettingsNow();
 
   // --- state ------------------------------------------------------------
-  ImageStore& image() { return image_; }
+  ImageStore& image() { return *image_; }
   Session& session() { return session_; }
   QtUserInterface& ui() { return ui_; }
   bool idle() const { return idle_; }
@@ -116,11 +125,26 @@ public:
   // Status-bar help of a command (0: the panes; separator: an empty line).
   void ShowCommandHelp(int command, bool separator);
 
+  // --- drag and drop ------------------------------------------------------
+  // Files dropped on the window: one image file opens, a list file goes to
+  // the batch assistant, anything else is injected into the current directory.
+  void AcceptDrop(const QList<QUrl>& urls);
+  // The selected files dragged out of the list: extracted when the target asks.
+  void DragFilesOut();
+  // The image's file dragged out (command 155), once the pointer leaves the
+  // dead zone: saved first when the target asks for it and it needs saving.
+  void DragImageOut();
+  // Which version of the list is shown (it changes with every rebuild).
+  unsigned listGeneration() const { return listGeneration_; }
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   void SetUpDrives();
@@ -132,6 +156,8 @@ private:
   void UpdatePanes();
   void SetImageName(std::optional<QString> path);
   void EmptyImage();
+  // The code page and long-name choice of the settings, for an image about to be filled.
+  void FollowNameSettings(ImageStore& image) const;
   void SetDisplaySwitch(bool Settings::*member);
   void ToggleAlwaysOnTop();
   void UpdateEnabling();
@@ -143,7 +169,7 @@ private:
   bool ShowExtractDialog();
   void InjectFiles();
   void InjectDirectory();
-  void InjectPaths(const QStringList& paths);
+  void InjectPaths(const QStringList& paths, bool askFirst);
   void CreateDirectory();
   void DeleteFiles();
   void ChangeLabel();
@@ -162,10 +188,30 @@ private:
   // The option dialogs.
   void ShowOptions();
   void ShowConfirmation();
+  void ShowSounds();
+
+  // The floppy commands and the rebuilding ones.
+  // The image's name, flag and counts after a command of the engine.
+  void ApplyOutcome(HeldImage outcome);
+  void ReadFloppy();
+  void WriteFloppy(bool format);
+  void CompareFloppy();
+  void ChangeFormat();
+  // Change format (change, to format row `row`) or Defragment.
+  void Rebuild(bool change, std::size_t row);
+
+  // Drag and drop.
+  bool TakesDrop(const QDropEvent* event) const;
+  void StartDrag(QMimeData* data, bool severalFiles);
+  QList<QUrl> ExtractForDrag(std::vector<ListEntry> entries, unsigned generation);
+  QList<QUrl> SavedImageUrls();
 
   // Image file commands.
   void NewImage();
   void OpenImage();
+  // Loads a chosen file as Open does; a file that is no image is offered
+  // to the batch assistant as a list when `offerAsList`.
+  void OpenFile(const QString& path, bool offerAsList);
   bool SaveImage();
   bool SaveImageAsCommand();
   void CloseImage();
@@ -181,7 +227,8 @@ private:
   DriveSystem driveSystem_;
   DrivePresence drives_;
   std::string driveProblem_;
-  ImageStore image_;
+  // Replaced whole when the image is rebuilt (Change format, Defragment).
+  std::unique_ptr<ImageStore> image_;
   std::vector<ListEntry> entries_;
   IntlSettings intl_;
 
@@ -197,9 +244,10 @@ private:
   bool idle_ = true;
   std::uint32_t iconProgressValue_ = 999;
   QString shownLabel_;
+  unsigned listGeneration_ = 0;
 
   // Remembered between file commands.
-  QString lastOpened_, lastSaved_, imageDirectory_, injectDirectory_;
+  QString lastOpened_, lastSaved_, imageDirectory_, injectDirectory_, listDirectory_;
 
   ToolbarControl* toolbar_ = nullptr;
   QLabel* labelCaption_ = nullptr;

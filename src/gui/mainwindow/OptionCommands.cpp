@@ -1,10 +1,11 @@
-// Preference (120) and Confirmation (156): the settings change only on OK,
-// and a new language takes effect at once.
+// Preference (120), Confirmation (156) and Sound and notification (164): the
+// settings change only on OK, and a new language takes effect at once.
 
 #include "mainwindow/MainWindow.h"
 #include "shell/ConfirmationDialog.h"
 #include "shell/Languages.h"
 #include "shell/OptionsDialog.h"
+#include "shell/SoundDialog.h"
 
 namespace kvx::gui {
 
@@ -12,7 +13,7 @@ void MainWindow::ShowOptions() {
   OptionsDialog dialog(ui_, this, session_.settings);
   if (ui_.RunModal(dialog) != QDialog::Accepted) return;
   dialog.Store(session_.settings);
-  image_.longNames = session_.settings.longNames;
+  FollowNameSettings(*image_);
   const std::size_t language = dialog.chosenLanguage();
   // A module that cannot be read leaves the language as it was.
   if (language != CurrentLanguages().Current() && CurrentLanguages().SelectLanguage(language)) ApplyLanguage();
@@ -22,6 +23,12 @@ void MainWindow::ShowConfirmation() {
   ConfirmationDialog dialog(this, session_.settings);
   if (ui_.RunModal(dialog) != QDialog::Accepted) return;
   dialog.Store(session_.settings);
+}
+
+void MainWindow::ShowSounds() {
+  SoundDialog dialog(ui_, this, session_.settings.sounds);
+  if (ui_.RunModal(dialog) != QDialog::Accepted) return;
+  dialog.Store(session_.settings.sounds);
 }
 
 }  // namespace kvx::gui

@@ -56,7 +56,7 @@ void MainWindow::ApplyPattern(const QString& pattern, bool select) {
     for (int row = 0; row < list_->count(); ++row) {
       QListWidgetItem* line = list_->item(row);
       const ListEntry& e = entries_[line->data(kRoleEntry).toInt()];
-      if (MatchesPattern(S(pattern), e.rawName.data(), e.rawExt.data(), image_.codePage)) line->setSelected(select);
+      if (MatchesPattern(S(pattern), e.rawName.data(), e.rawExt.data(), image_->codePage)) line->setSelected(select);
     }
   }
   list_->viewport()->update();
@@ -81,7 +81,7 @@ bool MainWindow::ExtractSelection(bool useMethod, bool showDialog) {
   SyncSelection();
   const Settings& s = session_.settings;
   const ExtractMethod method = useMethod ? s.methExtr : ExtractMethod::None;
-  return ExtractEntries(ui_, image_, entries_, ExtractionDirectory(), method, s.methExtr, s.overwriteExtract).ran;
+  return ExtractEntries(ui_, *image_, entries_, ExtractionDirectory(), method, s.methExtr, s.overwriteExtract).ran;
 }
 
 void MainWindow::InjectFiles() {
@@ -89,7 +89,7 @@ void MainWindow::InjectFiles() {
   const QStringList paths = AskHostFiles(ui_, TextId(kTxtInject), StartDirectory(injectDirectory_));
   if (paths.isEmpty()) return;
   injectDirectory_ = QFileInfo(paths.first()).absolutePath();
-  InjectPaths(paths);
+  InjectPaths(paths, session_.settings.askInjMenu);
 }
 
 void MainWindow::InjectDirectory() {
@@ -97,19 +97,18 @@ void MainWindow::InjectDirectory() {
   const QString path = AskHostDirectory(ui_, TextId(kTxtInject), StartDirectory(injectDirectory_));
   if (path.isEmpty()) return;
   injectDirectory_ = QFileInfo(path).absolutePath();
-  InjectPaths({path});
+  InjectPaths({path}, session_.settings.askInjMenu);
 }
 
-void MainWindow::InjectPaths(const QStringList& paths) {
-  const Settings& s = session_.settings;
-  const std::uint64_t before = image_.writeCount();
-  InjectHostPaths(ui_, image_, HostPaths(paths), s.askInjMenu, s.askWhenInjectReplace);
+void MainWindow::InjectPaths(const QStringList& paths, bool askFirst) {
+  const std::uint64_t before = image_->writeCount();
+  InjectHostPaths(ui_, *image_, HostPaths(paths), askFirst, session_.settings.askWhenInjectReplace);
   AfterChange(before);
 }
 
 void MainWindow::AfterChange(std::uint64_t writesBefore) {
   // Directories made for a tree change the image even when no file arrives.
-  if (image_.writeCount() != writesBefore) SetModified();
+  if (image_->writeCount() != writesBefore) SetModified();
   RefreshView();
 }
 
@@ -119,8 +118,8 @@ void MainWindow::CreateDirectory() {
   if (ui_.RunModal(dialog) != QDialog::Accepted) return;
   const std::string name = S(dialog.text().trimmed());
   if (name.empty()) return;
-  const std::uint64_t before = image_.writeCount();
-  if (Status made = MakeDirectory(image_, name); !made)
+  const std::uint64_t before = image_->writeCount();
+  if (Status made = MakeDirectory(*image_, name); !made)
     ui_.Message(Explain(FormatTextId(kTxtCannotCreateDirectory, {name}), made), "", Buttons::Ok, Icon::None);
   AfterChange(before);
 }
@@ -129,8 +128,8 @@ void MainWindow::DeleteFiles() {
   if (!RequireOpenImage()) return;
   SyncSelection();
   const std::vector<ListEntry> chosen = ChosenEntries(entries_);
-  const std::uint64_t before = image_.writeCount();
-  DeleteEntries(ui_, image_, chosen, chosen, session_.settings.askDelFile);
+  const std::uint64_t before = image_->writeCount();
+  DeleteEntries(ui_, *image_, chosen, chosen, session_.settings.askDelFile);
   AfterChange(before);
 }
 
@@ -140,9 +139,9 @@ void MainWindow::ApplyLabel(const QString& typed) {
     if (c >= 'a' && c <= 'z') c = c.toUpper();
   if (text == shownLabel_) return;
   const std::string label = TrimRight(S(text));
-  const std::uint64_t before = image_.writeCount();
-  const Status set = SetVolumeLabel(image_, label.empty() ? std::nullopt : std::optional<std::string>(label));
-  if (image_.writeCount() != before) SetModified();
+  const std::uint64_t before = image_->writeCount();
+  const Status set = SetVolumeLabel(*image_, label.empty() ? std::nullopt : std::optional<std::string>(label));
+  if (image_->writeCount() != before) SetModified();
   if (!set) ui_.Message(Explain(LoadText(kTxtCannotChangeLabel), set), "", Buttons::Ok, Icon::None);
 }
 

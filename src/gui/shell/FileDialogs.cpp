@@ -1,10 +1,15 @@
 #include "shell/FileDialogs.h"
 
+#include "shell/DialogUnits.h"
 #include "shell/QtUserInterface.h"
 #include "shell/TextIds.h"
 #include "shell/WindowHelpers.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QFileSystemModel>
 #include <QSortFilterProxyModel>
 
@@ -23,6 +28,11 @@ protected:
     return !files || OfferedAsProgram(files->fileInfo(files->index(row, 0, parent)));
   }
 };
+
+// Puts a widget below the file dialog's own controls (its dialog is Qt's own).
+void AddBelow(QFileDialog& dialog, QWidget* widget) {
+  if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) grid->addWidget(widget, grid->rowCount(), 0, 1, -1);
+}
 
 }  // namespace
 
@@ -57,6 +67,41 @@ QString AskProgram(QtUserInterface& ui, const QString& title, const QString& sta
   dialog.setFileMode(QFileDialog::ExistingFile);
   if (ui.RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   return dialog.selectedFiles().first();
+}
+
+QStringList AskImageFiles(QtUserInterface& ui, const QString& directory, bool& increment) {
+  QFileDialog dialog(ui.owner(), QString(), directory, FileDialogFilter(kTxtFilterImageFiles));
+  dialog.setObjectName("AddImageFiles");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  auto* series = new QCheckBox(TextId(kTxtIncrement), &dialog);
+  series->setObjectName("Increment");
+  series->setChecked(true);
+  AddBelow(dialog, series);
+  if (ui.RunModal(dialog) != QDialog::Accepted) return {};
+  increment = series->isChecked();
+  return dialog.selectedFiles();
+}
+
+bool AskListFileToWrite(QtUserInterface& ui, const QString& directory, QString& path, QString& comment) {
+  QFileDialog dialog(ui.owner(), QString(), directory, FileDialogFilter(kTxtFilterListFiles));
+  dialog.setObjectName("ListFile");
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setDefaultSuffix("KVL");
+  auto* label = new QLabel(TextId(kTxtListComment), &dialog);
+  auto* text = new QPlainTextEdit(comment, &dialog);
+  text->setObjectName("Comment");
+  text->setMinimumHeight(DialogUnits(&dialog).Y(60));
+  label->setBuddy(text);
+  AddBelow(dialog, label);
+  AddBelow(dialog, text);
+  if (ui.RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().first();
+  comment = text->toPlainText();
+  return true;
 }
 
 }  // namespace kvx::gui

@@ -343,4 +343,35 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+QPixmap DragCursor(DragCursorKind kind, qreal ratio) {
+  QImage image = Canvas(32, 32, ratio);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  // The arrow, tip at 0,0.
+  const QPolygonF arrow({{0.5, 0.5}, {0.5, 15.5}, {4.5, 11.5}, {7.5, 17.5}, {9.5, 16.5}, {6.5, 10.5}, {11.5, 10.5}});
+  p.setPen(kBlack);
+  p.setBrush(kWhite);
+  p.drawPolygon(arrow);
+  p.translate(12, 14);
+  switch (kind) {
+    case DragCursorKind::NotAllowed:
+      p.setPen(QPen(kRed, 2.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+      p.drawLine(QPointF(3.5, 12.5), QPointF(12.5, 3.5));
+      break;
+    case DragCursorKind::Multiple:
+      p.translate(3, -2);
+      Page(p);
+      p.translate(-3, 2);
+      Page(p);
+      break;
+    case DragCursorKind::Single:
+      Page(p);
+      break;
+  }
+  p.end();
+  return QPixmap::fromImage(image);
+}
+
 }  // namespace kvx::gui

@@ -31,4 +31,9 @@ QPixmap BigPicture(qreal pixelRatio);
 QPixmap ListFilePicture(qreal pixelRatio);
 QIcon ProgramIcon();
 
+// The three cursors of a drag out of the window, 32 x 32 with the arrow's
+// tip at the top left corner.
+enum class DragCursorKind { NotAllowed, Single, Multiple };
+QPixmap DragCursor(DragCursorKind kind, qreal pixelRatio);
+
 }  // namespace kvx::gui

@@ -1,12 +1,15 @@
 #include "shell/QtUserInterface.h"
 
 #include "shell/ProgressDialog.h"
+#include "shell/SoundPlayer.h"
 #include "shell/TextIds.h"
+#include "shell/Texts.h"
 #include "shell/WindowHelpers.h"
 #include "shell/YesAllNoCancelDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDrag>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -54,6 +57,9 @@ QMessageBox::Icon IconFor(Icon icon) {
 
 }  // namespace
 
+QtUserInterface::QtUserInterface() = default;
+QtUserInterface::~QtUserInterface() = default;
+
 Answer QtUserInterface::Message(const std::string& text, const std::string& caption, Buttons buttons, Icon icon,
                                 bool systemModal) {
   QMessageBox box(IconFor(icon), caption.empty() ? TextId(kTxtKavornix) : Q(caption), Q(text), ButtonsFor(buttons),
@@ -93,6 +99,26 @@ void QtUserInterface::LeaveBusyMode() {
   if (busyDepth_ > 0 && --busyDepth_ == 0 && host_) host_->LeaveBusy();
 }
 
+void QtUserInterface::NotifyEvent(SoundEvent event, EventCall call) {
+  if (!sounds_) return;
+  const SoundEventInfo& info = EventInfo(event);
+  const SoundEventSettings& chosen = (*sounds_)[static_cast<std::size_t>(event)];
+  if (chosen.type == SoundEventSettings::Beep) {
+    Beep();
+  } else if (chosen.type == SoundEventSettings::PlayFile) {
+    // The sounds of a transfer repeat until it ends; completion sounds play once.
+    if (call == EventCall::Stop) Player().Stop();
+    else Player().Play(Q(chosen.file), !info.hasMessage);
+  }
+  if (call == EventCall::Done && info.hasMessage && chosen.showMessage)
+    Message(LoadText(info.messageText), LoadText(kTxtOperationCompleted), Buttons::Ok, Icon::None);
+}
+
+SoundPlayer& QtUserInterface::Player() {
+  if (!player_) player_ = std::make_unique<MediaSoundPlayer>();
+  return *player_;
+}
+
 QString QtUserInterface::AskOpenFileName(const QString& filter, const QString& directory, const QString& proposed) {
   QFileDialog dialog(owner_, QString(), directory, filter);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -130,5 +156,7 @@ bool QtUserInterface::StartProgram(const QString& program, const QStringList& ar
 bool QtUserInterface::OpenWithDesktop(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+Qt::DropAction QtUserInterface::RunDrag(QDrag* drag) { return drag->exec(Qt::CopyAction, Qt::CopyAction); }
 
 }  // namespace kvx::gui

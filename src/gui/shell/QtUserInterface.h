@@ -4,18 +4,21 @@
 // window asks (file names, modal dialogs, starting programs) are virtual too,
 // so a test can answer them.
 
+#include "shell/SoundEvents.h"
 #include "ui/UserInterface.h"
 
 #include <QString>
 #include <QStringList>
 
 class QDialog;
+class QDrag;
 class QFont;
 class QWidget;
 
 namespace kvx::gui {
 
 class ProgressDialog;
+class SoundPlayer;
 
 // The main window's side of busy mode and of progress in its icon.
 class BusyHost {
@@ -30,7 +33,8 @@ public:
 
 class QtUserInterface : public UserInterface {
 public:
-  QtUserInterface() = default;
+  QtUserInterface();
+  ~QtUserInterface() override;
 
   void SetOwner(QWidget* owner) { owner_ = owner; }
   QWidget* owner() const { return owner_; }
@@ -48,6 +52,13 @@ public:
   void PumpMessages() override;
   void EnterBusyMode() override;
   void LeaveBusyMode() override;
+  // The sound and message chosen for the event in the settings given.
+  void NotifyEvent(SoundEvent event, EventCall call) override;
+
+  // The sound choices NotifyEvent follows (none: silent).
+  void SetSoundSettings(const SoundSettings* sounds) { sounds_ = sounds; }
+  // The player of the notification sounds: Qt Multimedia's, made when first needed.
+  virtual SoundPlayer& Player();
 
   // Empty when cancelled.
   virtual QString AskOpenFileName(const QString& filter, const QString& directory, const QString& proposed);
@@ -60,6 +71,8 @@ public:
   virtual bool StartProgram(const QString& program, const QStringList& arguments);
   // The desktop's open action for a file.
   virtual bool OpenWithDesktop(const QString& path);
+  // Runs a drag out of the window, offering a copy; the action the target took.
+  virtual Qt::DropAction RunDrag(QDrag* drag);
 
   // The progress dialog the pump serves, if any.
   ProgressDialog* activeProgress = nullptr;
@@ -72,6 +85,8 @@ private:
   BusyHost* host_ = nullptr;
   bool threeD_ = true;
   int busyDepth_ = 0;
+  const SoundSettings* sounds_ = nullptr;
+  std::unique_ptr<SoundPlayer> player_;
 };
 
 }  // namespace kvx::gui

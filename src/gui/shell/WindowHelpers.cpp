@@ -118,8 +118,10 @@ QPixmap StripCell(const QImage& strip, int cell) {
   return QPixmap::fromImage(one);
 }
 
-QString FileDialogFilter(int relative) {
-  const QStringList parts = TextId(relative).split('|', Qt::SkipEmptyParts);
+QString FileDialogFilter(int relative) { return FileDialogFilter(TextId(relative)); }
+
+QString FileDialogFilter(const QString& text) {
+  const QStringList parts = text.split('|', Qt::SkipEmptyParts);
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString description = parts[i];

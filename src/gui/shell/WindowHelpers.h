@@ -47,6 +47,7 @@ QPoint CentredPosition(const QRect& parent, const QSize& size, const QRect& scre
 
 // A file-dialog filter from a "description|pattern|..." text: patterns match
 // both cases, and *.* matches every file.
+QString FileDialogFilter(const QString& text);
 QString FileDialogFilter(int relative);
 
 // Shrinks a window to the available area of its screen and moves it onto it.

@@ -92,7 +92,7 @@ TEST(PackRoundTrip, EveryFileComesBackWithItsDateAndEveryImageIsClean) {
   pack.imageSet.fileName = dir / "images/DISK01";
   pack.imageSet.listFile = dir / "images/set.kvl";
   pack.options.truncIma = false;  // fsck.fat reads every sector a boot sector declares
-  ASSERT_TRUE(RunBatch(ui, image, pack));
+  ASSERT_TRUE(RunBatch(ui, image, pack).done);
   EXPECT_TRUE(ui.messages.empty());
 
   std::vector<std::string> images;
@@ -112,7 +112,7 @@ TEST(PackRoundTrip, EveryFileComesBackWithItsDateAndEveryImageIsClean) {
   unpack.toExtraction = true;
   unpack.extraction.directory = dir / "back";
   unpack.extraction.increment = false;
-  ASSERT_TRUE(RunBatch(ui, image, unpack));
+  ASSERT_TRUE(RunBatch(ui, image, unpack).done);
   EXPECT_TRUE(ui.messages.empty());
 
   std::size_t seen = 0;

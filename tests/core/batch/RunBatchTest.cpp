@@ -56,10 +56,11 @@ class Batch : public testing::Test {
 protected:
   bool Run(const BatchSetup& setup) {
     BatchHooks hooks;
-    hooks.imageCleared = [this] { ++cleared; };
     hooks.refreshView = [this] { ++refreshed; };
     const DiskTransfers disks = drives.Transfers();
-    return RunBatch(ui, image, setup, disks, hooks);
+    const BatchOutcome outcome = RunBatch(ui, image, setup, disks, hooks);
+    EXPECT_EQ(outcome.image, HeldImage::Emptied);
+    return outcome.done;
   }
   BatchSetup FloppiesToImages(std::uint16_t count) {
     BatchSetup s;
@@ -85,7 +86,6 @@ protected:
   test::ScriptedUserInterface ui;
   ImageStore image{&ui};
   FakeDrives drives;
-  int cleared = 0;
   int refreshed = 0;
 };
 
@@ -107,7 +107,8 @@ TEST_F(Batch, ThreeFloppiesToNumberedImagesWithAList) {
   ASSERT_EQ(drives.reads.size(), 3u);
   EXPECT_EQ(drives.reads[0].drive, 1);
   EXPECT_EQ(drives.reads[0].readMode, 2);
-  EXPECT_GE(refreshed, 3);
+  // Three images arriving; the image emptied before the run, after each image, at the end.
+  EXPECT_GE(refreshed, 3 + 5);
   for (int n = 1; n <= 3; ++n) {
     const std::string name = "DISK" + std::to_string(n) + ".IMA";
     EXPECT_EQ(test::ImageFileFiles(dir / name),
@@ -121,7 +122,6 @@ TEST_F(Batch, ThreeFloppiesToNumberedImagesWithAList) {
   ASSERT_TRUE(back.LoadListFile(dir / "set.kvl", true));
   EXPECT_EQ(back.count(), 3u);
   EXPECT_EQ(back.comment(), "Three disks\nof games\n");
-  EXPECT_GE(cleared, 4) << "before the run, after each image, at the end";
   ExpectRunEnded();
 }
 
@@ -354,17 +354,9 @@ TEST_F(Batch, FailuresOfTheDrivesEndOrDrop) {
 TEST_F(Batch, WithoutDrivesFloppiesDoNotRun) {
   BatchSetup s = FloppiesToImages(2);
   ui.defaultAnswer = Answer::Ok;
-  EXPECT_FALSE(RunBatch(ui, image, s));
+  EXPECT_FALSE(RunBatch(ui, image, s).done);
   EXPECT_TRUE(ui.messages.empty());
   ExpectRunEnded();
-}
-
-TEST_F(Batch, ASaveQuestionAnsweredCancelRunsNothing) {
-  BatchHooks hooks;
-  hooks.askSaveIfModified = [] { return false; };
-  EXPECT_FALSE(RunBatch(ui, image, FloppiesToImages(1), drives.Transfers(), hooks));
-  EXPECT_TRUE(ui.messages.empty());
-  EXPECT_TRUE(ui.events.empty());
 }
 
 class ImageSetBatch : public Batch {

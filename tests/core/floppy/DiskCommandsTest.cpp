@@ -49,68 +49,54 @@ protected:
     Insert(0, FormattedMedium(kRow144));
   }
   ImageStore image{&ui};
-  std::string name = "old.ima";
-  bool modified = false;
-  std::uint32_t saved = 3, written = 2;
-  RunCounters run;
-  CurrentImage current{image, name, modified, saved, written, run};
-  int titles = 0, refreshes = 0, labels = 0;
-  DiskCommandHooks hooks{nullptr, [this] { ++refreshes; }, [this] { ++titles; }, [this] { ++labels; }};
+  int refreshes = 0;
+  std::function<void()> refreshView = [this] { ++refreshes; };
 };
 
-TEST_F(DiskCommandsTest, ReadMakesAnUntitledModifiedImage) {
-  EXPECT_TRUE(ReadDiskCommand(ui, *system, 0, current, hooks, SteppingTicks));
+TEST_F(DiskCommandsTest, ReadMakesANewImageFromTheFloppy) {
+  const DiskOutcome read = ReadDiskCommand(ui, *system, 0, image, refreshView, SteppingTicks);
+  EXPECT_TRUE(read.done);
+  EXPECT_EQ(read.image, HeldImage::FromFloppy);
   EXPECT_TRUE(image.imagePresent);
-  EXPECT_EQ(name, "");
-  EXPECT_TRUE(modified);
-  EXPECT_EQ(saved, 0u);
-  EXPECT_EQ(written, 0u);
-  EXPECT_EQ(run.read, 1u);
-  EXPECT_EQ(titles, 1);
-  EXPECT_EQ(labels, 1);
-
-  // Not going on when the modified image is not saved.
-  hooks.askSaveIfModified = [] { return false; };
-  EXPECT_FALSE(ReadDiskCommand(ui, *system, 0, current, hooks, SteppingTicks));
-  EXPECT_TRUE(image.imagePresent);
-  EXPECT_EQ(run.read, 1u);
+  EXPECT_GE(refreshes, 2) << "the emptied list, then the disk's";
 
   // A failed read holds no image.
-  hooks.askSaveIfModified = nullptr;
   sim[0]->Insert(nullptr);
-  EXPECT_FALSE(ReadDiskCommand(ui, *system, 0, current, hooks, SteppingTicks));
+  const DiskOutcome failed = ReadDiskCommand(ui, *system, 0, image, refreshView, SteppingTicks);
+  EXPECT_FALSE(failed.done);
+  EXPECT_EQ(failed.image, HeldImage::Emptied);
   EXPECT_FALSE(image.imagePresent);
-  EXPECT_EQ(run.read, 1u);
 }
 
-TEST_F(DiskCommandsTest, WriteClearsTheModifiedFlagAndCounts) {
+TEST_F(DiskCommandsTest, WriteLeavesTheImageOnTheFloppy) {
   settings.checkDiskBeforeWrite = false;
-  EXPECT_FALSE(WriteDiskCommand(ui, *system, 0, false, current, hooks, SteppingTicks));
+  const DiskOutcome none = WriteDiskCommand(ui, *system, 0, false, image, SteppingTicks);
+  EXPECT_FALSE(none.done);
+  EXPECT_EQ(none.image, HeldImage::Unchanged);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Cannot perform this operation.\nAn open image file is required");
 
   MakeImage(image, kRow144);
-  modified = true;
-  EXPECT_TRUE(WriteDiskCommand(ui, *system, 0, true, current, hooks, SteppingTicks));
-  EXPECT_FALSE(modified);
-  EXPECT_EQ(written, 3u);
-  EXPECT_EQ(run.written, 1u);
-  EXPECT_EQ(name, "old.ima");
+  const DiskOutcome written = WriteDiskCommand(ui, *system, 0, true, image, SteppingTicks);
+  EXPECT_TRUE(written.done);
+  EXPECT_EQ(written.image, HeldImage::OnFloppy);
 
   // A failed write leaves everything as it was.
-  modified = true;
   sim[0]->medium()->writeProtected = true;
-  EXPECT_FALSE(WriteDiskCommand(ui, *system, 0, false, current, hooks, SteppingTicks));
-  EXPECT_TRUE(modified);
-  EXPECT_EQ(written, 3u);
+  const DiskOutcome failed = WriteDiskCommand(ui, *system, 0, false, image, SteppingTicks);
+  EXPECT_FALSE(failed.done);
+  EXPECT_EQ(failed.image, HeldImage::Unchanged);
+  EXPECT_TRUE(image.imagePresent);
 }
 
 TEST_F(DiskCommandsTest, CompareSaysWhenTheDiskHoldsTheImage) {
   MakeImage(image, kRow144);
   settings.checkDiskBeforeWrite = false;
-  ASSERT_TRUE(WriteDiskCommand(ui, *system, 0, false, current, hooks, SteppingTicks));
+  ASSERT_TRUE(WriteDiskCommand(ui, *system, 0, false, image, SteppingTicks).done);
   ui.messages.clear();
-  EXPECT_TRUE(CompareDiskCommand(ui, *system, 0, current, SteppingTicks));
+  const DiskOutcome same = CompareDiskCommand(ui, *system, 0, image, SteppingTicks);
+  EXPECT_TRUE(same.done);
+  EXPECT_EQ(same.image, HeldImage::Unchanged);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_EQ(ui.messages[0].text, "Disk and image formats are identical");
   EXPECT_EQ(ui.messages[0].caption, "Comparing");
@@ -118,9 +104,18 @@ TEST_F(DiskCommandsTest, CompareSaysWhenTheDiskHoldsTheImage) {
   sim[0]->medium()->track({70, 0}).data[100] ^= 1;
   ui.messages.clear();
   ui.answers = {Answer::Ignore};
-  EXPECT_FALSE(CompareDiskCommand(ui, *system, 0, current, SteppingTicks));
+  EXPECT_FALSE(CompareDiskCommand(ui, *system, 0, image, SteppingTicks).done);
   ASSERT_EQ(ui.messages.size(), 1u) << "only the track's box";
-  EXPECT_EQ(run.written, 1u);
+}
+
+TEST_F(DiskCommandsTest, BatchTransfersGoThroughTheDrives) {
+  const DiskTransfers disks = DriveTransfers(ui, *system);
+  ASSERT_TRUE(disks.readDisk(image, {0, 2, refreshView}));
+  EXPECT_TRUE(image.imagePresent);
+  settings.checkDiskBeforeWrite = false;
+  Insert(0, FormattedMedium(kRow144));
+  EXPECT_TRUE(disks.writeDisk(image, {0, 2, 2, 2, false, false}));
+  EXPECT_TRUE(CompareDiskCommand(ui, *system, 0, image, SteppingTicks).done);
 }
 
 }  // namespace

@@ -7,32 +7,7 @@ set -euo pipefail
 
 app=$1
 cli=$2
-for tool in Xvfb openbox xdotool fsck.fat mdir mlabel; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# A free display of its own, so that tests can run side by side.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+source "$(dirname "$0")/session.sh" fsck.fat mdir mlabel
 
 # An image with one file, and settings that name the extraction directory.
 printf 'hello from x11\n' >"$work/note.txt"
@@ -41,20 +16,7 @@ printf 'hello from x11\n' >"$work/note.txt"
 printf '[Kavornix]\nDispSplashBegin=0\nsLanguage=ENU\nPathExtract=%s\nMethExtr=CREATE\nDriveA=\nDriveB=\n' \
   "$work/out" >"$work/KAVORNIX.INI"
 
-LC_ALL=C.UTF-8 "$app" --settings "$work/KAVORNIX.INI" "$work/disk.ima" >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-
-# Waits for a window whose title matches, and for the events before it to settle.
-window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" >/dev/null || fail "no window '$1'"
-  sleep 0.4
-}
-keys() {
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
-  xdotool key --clearmodifiers --delay 120 "$@"
-  sleep 0.5
-}
+start_app --settings "$work/KAVORNIX.INI" "$work/disk.ima"
 
 window '^Kavornix - '
 xdotool windowactivate --sync "$(xdotool search --name '^Kavornix - ' | head -1)"
@@ -86,9 +48,7 @@ sleep 1
 keys ctrl+s
 sleep 1
 keys alt+F4
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$app_pid" 2>/dev/null && fail "the window did not close"
-wait "$app_pid" || fail "the program ended with status $?: $(cat "$work/app.log")"
+wait_app_end
 
 # What the peers find in the saved image (fsck.fat reads it at its full size).
 cp "$work/disk.ima" "$work/checked.ima"
