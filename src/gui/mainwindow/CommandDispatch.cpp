@@ -2,6 +2,7 @@
 // enabling and check marks, the status-bar help and the command handlers
 // that live in the window itself.
 
+#include "imagecheck/CheckCommand.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/FileListWidget.h"
 #include "mainwindow/HeaderStrip.h"
@@ -309,6 +310,7 @@ bool MainWindow::Dispatch(int command) {
     case kCmdLabelBox: ApplyLabel(labelBox_->text()); return true;
     case kCmdPreferences: ShowOptions(); return true;
     case kCmdConfirmation: ShowConfirmation(); return true;
+    case kCmdCheckImage: CheckHeldImage(*this); return true;
     // Handled by the commands of later work: reading and writing floppies,
     // the format changes, the batch assistant, the sound dialog and dragging
     // the image out.
