@@ -14,11 +14,16 @@
 
 namespace kvx::gui {
 
+namespace {
+
+// "The image is clean: nothing is damaged", "1 finding", "3 findings".
 QString FindingCount(std::size_t count) {
   if (count == 0) return TextId(kTxtCheckClean);
   if (count == 1) return TextId(kTxtCheckOneFinding);
   return Q(FormatTextId(kTxtCheckFindings, {static_cast<unsigned long>(count)}));
 }
+
+}  // namespace
 
 CheckDialog::CheckDialog(QWidget* owner, const CheckReport& report, std::function<RepairReport()> repair)
     : QDialog(owner),
@@ -29,7 +34,7 @@ CheckDialog::CheckDialog(QWidget* owner, const CheckReport& report, std::functio
       repairList_(new QListWidget(this)),
       repairButton_(new QPushButton(TextId(kTxtCheckRepairButton), this)) {
   setObjectName("CHECKBOX");
-  setWindowTitle(TextId(kTxtCheckCaption).remove('&'));
+  setWindowTitle(TextId(kTxtCheckCaption));
   setSizeGripEnabled(true);
 
   summary_->setObjectName("summary");
@@ -90,22 +95,22 @@ void CheckDialog::Repair() {
   const RepairReport report = repair_();
   repairButton_->hide();
   repairList_->clear();
-  if (!report.status) {
-    repairList_->addItem(Q(Explain(LoadText(kTxtCheckCannotRepair), report.status)));
-  } else {
-    for (const RepairAction& a : report.actions) repairList_->addItem(Q(a.text));
-    for (const std::string& why : report.refused) repairList_->addItem(Q(FormatTextId(kTxtCheckNotMended, {why})));
-  }
   repairCaption_->show();
   repairList_->show();
+  // Refused as a whole: the findings stay as they were shown.
+  if (!report.status) {
+    repairList_->addItem(Q(Explain(LoadText(kTxtCheckCannotRepair), report.status)));
+    return;
+  }
+  for (const RepairAction& a : report.actions) repairList_->addItem(Q(a.text));
+  for (const std::string& why : report.refused) repairList_->addItem(Q(FormatTextId(kTxtCheckNotMended, {why})));
 
-  QString summary;
-  if (!report.status) summary = FindingCount(report.found.size());
-  else if (report.remaining.empty()) summary = TextId(kTxtCheckCleanAfter);
-  else summary = TextId(kTxtCheckLeftAfter) + ' ' + FindingCount(report.remaining.size());
+  QString summary = report.remaining.empty()
+                        ? TextId(kTxtCheckCleanAfter)
+                        : TextId(kTxtCheckLeftAfter) + ' ' + FindingCount(report.remaining.size());
   if (!report.actions.empty()) summary += '\n' + TextId(kTxtCheckSaveToKeep);
   summary_->setText(summary);
-  if (report.status) ShowFindings(report.remaining);
+  ShowFindings(report.remaining);
 }
 
 QString CheckDialog::Summary() const { return summary_->text(); }

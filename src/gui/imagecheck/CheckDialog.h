@@ -41,7 +41,4 @@ private:
   QPushButton* repairButton_;
 };
 
-// "The image is clean: nothing is damaged", "1 finding", "3 findings".
-QString FindingCount(std::size_t count);
-
 }  // namespace kvx::gui
