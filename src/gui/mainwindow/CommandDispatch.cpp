@@ -2,6 +2,7 @@
 // enabling and check marks, the status-bar help and the command handlers
 // that live in the window itself.
 
+#include "imagecheck/CheckCommand.h"
 #include "mainwindow/Commands.h"
 #include "mainwindow/FileListWidget.h"
 #include "mainwindow/HeaderStrip.h"
@@ -316,6 +317,7 @@ bool MainWindow::Dispatch(int command) {
     case kCmdFormatWrite: WriteFloppy(true); return true;
     case kCmdCompareDisk: CompareFloppy(); return true;
     case kCmdChangeFormat: ChangeFormat(); return true;
+    case kCmdCheckImage: CheckHeldImage(*this); return true;
     case kCmdDefragment:
       if (RequireOpenImage()) Rebuild(false, 0);
       return true;

@@ -50,6 +50,7 @@ enum Command : int {
   kCmdImageInfo = 165,
   kCmdSaveSettingsNow = 166,
   kCmdFileList = 180,
+  kCmdCheckImage = 185,
   kCmdHelpButton = 2073,
   kCmdRecentSeparator = 8000,
   kCmdRecentFirst = 8001,
@@ -57,8 +58,8 @@ enum Command : int {
 };
 
 // Greyed in the menus (and their toolbar buttons disabled) while no image is held.
-inline constexpr std::array<int, 16> kImageCommands = {103, 124, 126, 129, 123, 113, 111, 112,
-                                                       122, 104, 128, 127, 151, 135, 150, 165};
+inline constexpr std::array<int, 17> kImageCommands = {103, 124, 126, 129, 123, 113, 111, 112,
+                                                       122, 104, 128, 127, 151, 135, 150, 165, 185};
 inline constexpr std::array<int, 6> kImageButtons = {103, 124, 126, 123, 111, 112};
 
 struct Accelerator {
