@@ -4,10 +4,10 @@
 
 namespace kvx::cli {
 
-using options::OptionSpec;
+using options::OptionDef;
 
-const OptionSpec* Arguments::Find(const std::string& spelling) const {
-  for (const OptionSpec& s : specs_) {
+const OptionDef* Arguments::Find(const std::string& spelling) const {
+  for (const OptionDef& s : defs_) {
     if (s.name == spelling || (s.shortName && spelling == std::string("-") + s.shortName) ||
         std::find(s.aliases.begin(), s.aliases.end(), spelling) != s.aliases.end())
       return &s;
@@ -15,9 +15,9 @@ const OptionSpec* Arguments::Find(const std::string& spelling) const {
   return nullptr;
 }
 
-bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<OptionDef>& defs,
                       std::string& error) {
-  specs_ = specs;
+  defs_ = defs;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -30,7 +30,7 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
       continue;
     }
     // The value of an option: what follows it in its word, or the next word.
-    auto take = [&](const OptionSpec& option, const std::string& spelling, std::optional<std::string> inlineValue) {
+    auto take = [&](const OptionDef& option, const std::string& spelling, std::optional<std::string> inlineValue) {
       if (!option.TakesValue()) {
         if (inlineValue) {
           error = "option " + spelling + " takes no value";
@@ -52,7 +52,7 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
     if (a.rfind("--", 0) == 0 || Find(a)) {
       const auto eq = a.find('=');
       const std::string spelling = a.substr(0, eq);
-      const OptionSpec* option = Find(spelling);
+      const OptionDef* option = Find(spelling);
       if (!option) {
         error = "unknown option " + spelling;
         return false;
@@ -65,7 +65,7 @@ bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<Op
     // Short options, one or more in a word: -R, -Ry, -oOUT.
     for (std::size_t k = 1; k < a.size(); ++k) {
       const std::string spelling = std::string("-") + a[k];
-      const OptionSpec* option = Find(spelling);
+      const OptionDef* option = Find(spelling);
       if (!option) {
         error = "unknown option " + spelling + (a.size() > 2 ? " in " + a : "");
         return false;
@@ -86,7 +86,7 @@ std::optional<std::string> Arguments::Value(const std::string& name) const {
 }
 
 std::vector<std::string> Arguments::Values(const std::string& name) const {
-  const OptionSpec* option = Find(name);
+  const OptionDef* option = Find(name);
   if (!option) return {};
   const auto it = values_.find(option->name);
   return it == values_.end() ? std::vector<std::string>{} : it->second;

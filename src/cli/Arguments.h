@@ -15,7 +15,7 @@ namespace kvx::cli {
 class Arguments {
 public:
   // False with `error` set, one line, on an unknown option or a missing value.
-  bool Parse(const std::vector<std::string>& args, const std::vector<options::OptionSpec>& specs,
+  bool Parse(const std::vector<std::string>& args, const std::vector<options::OptionDef>& defs,
              std::string& error);
 
   // Any spelling of the option: "-o", "--output".
@@ -27,9 +27,9 @@ public:
   const std::vector<std::string>& positional() const { return positional_; }
 
 private:
-  const options::OptionSpec* Find(const std::string& spelling) const;
+  const options::OptionDef* Find(const std::string& spelling) const;
 
-  std::vector<options::OptionSpec> specs_;
+  std::vector<options::OptionDef> defs_;
   std::map<std::string, std::vector<std::string>> values_;  // by the option's long name
   std::vector<std::string> positional_;
 };

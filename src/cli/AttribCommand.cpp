@@ -32,7 +32,7 @@ bool ParseLetters(const std::string& letters, std::uint8_t& bits) {
 
 class AttribCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "attrib",
             .summary = "show or set read-only, hidden, system and archive",
             .synopsis = {"FILE \\PATH... [--on LETTERS] [--off LETTERS]"},

@@ -100,7 +100,7 @@ bool IsDirectory(const std::string& path) {
 
 class BatchCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     using options::ValueKind;
     return {
         .name = "batch",

@@ -14,7 +14,7 @@ namespace {
 
 class CatCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "cat",
             .summary = "write files of an image to standard output",
             .synopsis = {"FILE \\PATH..."},

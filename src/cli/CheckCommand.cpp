@@ -105,7 +105,7 @@ void FindingsText(std::ostream& out, const std::vector<Finding>& findings) {
 
 class CheckCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     options::OptionGroup own{
         "Options",
         {{.name = "--json", .help = "print the report as JSON"},

@@ -54,8 +54,8 @@ int Context::UsageError(const std::string& text) const {
 int Context::UsageError(const std::string& text, const std::string&) const { return UsageError(text); }
 
 std::string Command::Usage() const {
-  const options::CommandSpec spec = Spec();
-  return spec.name + (spec.synopsis.empty() ? "" : " " + spec.synopsis.front());
+  const options::CommandDef def = Definition();
+  return def.name + (def.synopsis.empty() ? "" : " " + def.synopsis.front());
 }
 
 namespace {
@@ -158,20 +158,20 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   Command* command = FindCommand(commands, name);
   if (!command) return ctx.UsageError("unknown command " + name);
   ctx.command = name;
-  const options::CommandSpec spec = command->Spec();
+  const options::CommandDef def = command->Definition();
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (helpCommand || AsksForHelp(rest)) {
-    out << options::CommandHelp(program(), spec);
+    out << options::CommandHelp(program(), def);
     return kExitOk;
   }
 
-  std::vector<options::OptionSpec> specs = options::AllOptions(spec.options);
-  for (const options::OptionSpec& o : EveryCommandOptions().options) specs.push_back(o);
+  std::vector<options::OptionDef> defs = options::AllOptions(def.options);
+  for (const options::OptionDef& o : EveryCommandOptions().options) defs.push_back(o);
   Arguments parsed;
   std::string error;
-  if (!parsed.Parse(rest, specs, error)) return ctx.UsageError(error);
+  if (!parsed.Parse(rest, defs, error)) return ctx.UsageError(error);
   if (parsed.Has("--help")) {
-    out << options::CommandHelp(program(), spec);
+    out << options::CommandHelp(program(), def);
     return kExitOk;
   }
   if (!ApplyAnswers(parsed, ui, error)) return ctx.UsageError(error);

@@ -46,8 +46,8 @@ options::OptionGroup EveryCommandOptions() {
            {.name = "--help", .shortName = 'h', .help = "show the command's help and do nothing else"}}};
 }
 
-options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& commands) {
-  options::ProgramSpec program{
+options::ProgramDef CliProgram(const std::vector<std::unique_ptr<Command>>& commands) {
+  options::ProgramDef program{
       .name = "kavornix-cli",
       .summary = "floppy disks and their FAT12 images on the command line",
       .version = KAVORNIX_VERSION,
@@ -102,7 +102,7 @@ options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& com
             "  kavornix-cli batch --from-dir tree/ --to-images DISK1 --list set.kvl\n"
             "  kavornix-cli batch --from-list set.kvl --to-dir out/"}},
       .seeAlso = {"kavornix(1)", "mtools(1)", "mkfs.fat(8)", "fsck.fat(8)"}};
-  for (const auto& c : commands) program.commands.push_back(c->Spec());
+  for (const auto& c : commands) program.commands.push_back(c->Definition());
   return program;
 }
 

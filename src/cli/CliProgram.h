@@ -10,6 +10,6 @@
 namespace kvx::cli {
 
 options::OptionGroup EveryCommandOptions();
-options::ProgramSpec CliProgram(const std::vector<std::unique_ptr<Command>>& commands);
+options::ProgramDef CliProgram(const std::vector<std::unique_ptr<Command>>& commands);
 
 }  // namespace kvx::cli

@@ -45,10 +45,10 @@ public:
   virtual ~Command() = default;
   // The command's name, arguments, options and help: what the parser, --help,
   // the man page and the shell completion are made from.
-  virtual options::CommandSpec Spec() const = 0;
+  virtual options::CommandDef Definition() const = 0;
   virtual int Run(Context& ctx, const Arguments& args) = 0;
 
-  std::string Name() const { return Spec().name; }
+  std::string Name() const { return Definition().name; }
   // The first form of the command, "ls FILE [\\DIR]".
   std::string Usage() const;
 };

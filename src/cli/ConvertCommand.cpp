@@ -19,8 +19,8 @@ namespace {
 class ConvertCommand : public Command {
 public:
   explicit ConvertCommand(bool changeFormat) : change_(changeFormat) {}
-  options::CommandSpec Spec() const override {
-    options::CommandSpec spec{.name = change_ ? "convert" : "defrag",
+  options::CommandDef Definition() const override {
+    options::CommandDef def{.name = change_ ? "convert" : "defrag",
                               .summary = change_ ? "convert an image to another floppy format" : "defragment an image",
                               .synopsis = {"FILE"},
                               .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile}},
@@ -33,12 +33,12 @@ public:
                                              "-o OUT is replaced only with --force.",
                               .options = {ChangeOptions()}};
     if (change_)
-      spec.options.insert(spec.options.begin(),
+      def.options.insert(def.options.begin(),
                           {"Options",
                            {{.name = "--format", .shortName = 'f', .value = "FORMAT",
                              .help = "the new floppy format (needed): " + FormatNameList(),
                              .choices = FormatNames()}}});
-    return spec;
+    return def;
   }
 
   int Run(Context& ctx, const Arguments& args) override {

@@ -13,7 +13,7 @@ namespace {
 
 class CopyCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "copy",
             .summary = "copy an image file as a raw or ImageDisk file",
             .synopsis = {"SRC DST"},

@@ -12,7 +12,7 @@ namespace {
 
 class DrivesCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "drives",
             .summary = "show the floppy drives A: and B:",
             .description = "Shows what stands behind the drives A: and B:: the drive type and the device or "

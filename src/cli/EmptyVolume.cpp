@@ -23,7 +23,7 @@ std::optional<std::uint32_t> ParseSerial(std::string text) {
 
 }  // namespace
 
-std::vector<options::OptionSpec> EmptyVolumeOptions() {
+std::vector<options::OptionDef> EmptyVolumeOptions() {
   return {{.name = "--format", .shortName = 'f', .value = "FORMAT",
            .help = "the floppy format: " + FormatNameList() + " (default 1.44M), or a choice text such as \"1.44 Mb\"",
            .choices = FormatNames()},

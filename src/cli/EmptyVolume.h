@@ -14,7 +14,7 @@
 namespace kvx::cli {
 
 // --format, --label and --serial.
-std::vector<options::OptionSpec> EmptyVolumeOptions();
+std::vector<options::OptionDef> EmptyVolumeOptions();
 
 struct EmptyVolume {
   std::size_t row = 0;  // of the format table

@@ -17,7 +17,7 @@ namespace {
 
 class ExtractCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "extract",
             .summary = "copy files and directories out of an image",
             .synopsis = {"FILE [PATTERN...]"},

@@ -14,7 +14,7 @@ namespace {
 
 class FormatDiskCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     auto own = EmptyVolumeOptions();
     own.push_back({.name = "--no-verify", .help = "do not verify the tracks after formatting them"});
     return {.name = "format",

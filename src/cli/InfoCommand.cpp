@@ -29,7 +29,7 @@ std::string Hex(unsigned value, int digits) {
 
 class InfoCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "info",
             .summary = "show the geometry, sizes and label of an image",
             .synopsis = {"FILE"},

@@ -15,7 +15,7 @@ namespace {
 
 class InjectCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "inject",
             .summary = "copy host files and directories into an image",
             .synopsis = {"FILE HOSTPATH..."},

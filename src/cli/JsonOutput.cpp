@@ -26,7 +26,7 @@ std::uint32_t Clusters(FatVolume& image, const ListEntry& entry) {
 
 }  // namespace
 
-options::OptionSpec JsonOption() {
+options::OptionDef JsonOption() {
   return {.name = "--json", .help = "print the result as JSON for scripts (the schema is in the README)"};
 }
 

@@ -25,7 +25,7 @@ using Json = nlohmann::ordered_json;
 inline constexpr int kJsonVersion = 1;
 
 // The --json option of the commands that have it.
-options::OptionSpec JsonOption();
+options::OptionDef JsonOption();
 
 // A document with its version first.
 Json JsonDocument();

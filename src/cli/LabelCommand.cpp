@@ -19,7 +19,7 @@ namespace {
 
 class LabelCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     options::OptionGroup own{"Options", {{.name = "--clear", .help = "remove the label"}}};
     return {.name = "label",
             .summary = "show, set or remove the volume label of an image",

@@ -19,7 +19,7 @@ namespace {
 
 class ListCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "ls",
             .summary = "list a directory of an image",
             .synopsis = {"FILE [\\DIR]"},

@@ -15,7 +15,7 @@ namespace {
 
 class MakeDirCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "mkdir",
             .summary = "create a directory in an image",
             .synopsis = {"FILE \\PATH"},

@@ -15,7 +15,7 @@ namespace {
 
 class NewCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "new",
             .summary = "create an empty image file",
             .synopsis = {"FILE"},

@@ -13,7 +13,7 @@ namespace {
 
 class ReadDiskCommandLine : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "read-disk",
             .summary = "read a floppy into an image file",
             .synopsis = {"A:|B: FILE"},

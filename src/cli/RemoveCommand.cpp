@@ -15,7 +15,7 @@ namespace {
 
 class RemoveCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "rm",
             .summary = "delete files and empty directories in an image",
             .synopsis = {"FILE \\PATH..."},

@@ -80,7 +80,7 @@ bool MediumBootSector(const SimulatedMedium& medium, ImageStore& image) {
 
 class SimCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "sim",
             .summary = "create and manage virtual floppies",
             .synopsis = {"new MEDIUM", "import IMAGE MEDIUM", "export MEDIUM IMAGE", "protect MEDIUM on|off", "eject MEDIUM", "insert MEDIUM", "change MEDIUM",

@@ -28,7 +28,7 @@ bool FileAndDrive(Context& ctx, const Arguments& args, const std::string& usage,
 
 class WriteDiskCommandLine : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "write-disk",
             .summary = "write an image file onto a floppy",
             .synopsis = {"FILE A:|B:"},
@@ -71,7 +71,7 @@ public:
 
 class CompareCommand : public Command {
 public:
-  options::CommandSpec Spec() const override {
+  options::CommandDef Definition() const override {
     return {.name = "compare",
             .summary = "compare an image file with a floppy",
             .synopsis = {"FILE A:|B:"},

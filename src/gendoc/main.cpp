@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path dir = argv[1];
   const auto commands = kvx::cli::AllCommands();
   bool ok = true;
-  for (const kvx::options::ProgramSpec& program :
+  for (const kvx::options::ProgramDef& program :
        {kvx::cli::CliProgram(commands), kvx::options::WindowProgram()}) {
     ok = Write(dir / "man" / (program.name + ".1"), kvx::options::ManPage(program)) && ok;
     ok = Write(dir / "bash" / program.name, kvx::options::BashCompletion(program)) && ok;

@@ -18,7 +18,7 @@ std::string Join(const std::vector<std::string>& words) {
   return out;
 }
 
-std::vector<std::string> Spellings(const OptionSpec& o) {
+std::vector<std::string> Spellings(const OptionDef& o) {
   std::vector<std::string> names{o.name};
   if (o.shortName) names.push_back(std::string("-") + o.shortName);
   return names;
@@ -37,14 +37,14 @@ std::string Action(ValueKind kind, const std::vector<std::string>& choices) {
   return ":";
 }
 
-bool Repeats(const ArgumentSpec& a) { return a.name.size() > 3 && a.name.ends_with("..."); }
+bool Repeats(const ArgumentDef& a) { return a.name.size() > 3 && a.name.ends_with("..."); }
 
 // The completion of one command's words (or of the program's, without commands):
 // `key` is "$command" or a constant, `first` the index of its first argument.
 struct Target {
   std::string key;
-  std::vector<OptionSpec> options;
-  std::vector<ArgumentSpec> arguments;
+  std::vector<OptionDef> options;
+  std::vector<ArgumentDef> arguments;
 };
 
 void AppendBody(std::string& out, const std::vector<Target>& targets, const std::string& keyWord,
@@ -55,7 +55,7 @@ void AppendBody(std::string& out, const std::vector<Target>& targets, const std:
   out += ind + "case " + keyWord + " in\n";
   for (const Target& t : targets) {
     std::vector<std::string> names, valued;
-    for (const OptionSpec& o : t.options)
+    for (const OptionDef& o : t.options)
       for (const std::string& n : Spellings(o)) {
         names.push_back(n);
         if (o.TakesValue()) valued.push_back(n);
@@ -71,7 +71,7 @@ void AppendBody(std::string& out, const std::vector<Target>& targets, const std:
   out += ind + "if [[ $valued == *\" $prev \"* ]]; then\n";
   out += ind + "    case " + keyWord + ":$prev in\n";
   for (const Target& t : targets)
-    for (const OptionSpec& o : t.options) {
+    for (const OptionDef& o : t.options) {
       if (!o.TakesValue()) continue;
       std::string pattern;
       for (const std::string& n : Spellings(o)) pattern += (pattern.empty() ? "" : " | ") + Quote(t.key + ":" + n);
@@ -94,7 +94,7 @@ void AppendBody(std::string& out, const std::vector<Target>& targets, const std:
   out += ind + "case " + keyWord + ":$n in\n";
   for (const Target& t : targets) {
     for (std::size_t i = 0; i < t.arguments.size(); ++i) {
-      const ArgumentSpec& a = t.arguments[i];
+      const ArgumentDef& a = t.arguments[i];
       const bool last = i + 1 == t.arguments.size();
       const std::string position = last && Repeats(a) ? "*" : std::to_string(i);
       out += ind + "    " + Quote(t.key + ":") + position + ") " + Action(a.kind, a.choices) + " ;;\n";
@@ -112,8 +112,8 @@ std::string FunctionName(const std::string& program) {
 
 }  // namespace
 
-std::string BashCompletion(const ProgramSpec& program) {
-  const std::vector<OptionSpec> every = AllOptions(program.options);
+std::string BashCompletion(const ProgramDef& program) {
+  const std::vector<OptionDef> every = AllOptions(program.options);
   const std::string function = FunctionName(program.name);
   std::string out = "# bash completion for " + program.name +
                     "; made from the program's option table.\n\n" + function + "()\n{\n" +
@@ -123,7 +123,7 @@ std::string BashCompletion(const ProgramSpec& program) {
   } else {
     std::vector<std::string> names;
     std::vector<Target> targets;
-    for (const CommandSpec& c : program.commands) {
+    for (const CommandDef& c : program.commands) {
       names.push_back(c.name);
       Target t{c.name, AllOptions(c.options), c.arguments};
       t.options.insert(t.options.end(), every.begin(), every.end());

@@ -8,8 +8,8 @@
 namespace kvx::options {
 
 // A script for bash-completion's completions directory.
-std::string BashCompletion(const ProgramSpec& program);
+std::string BashCompletion(const ProgramDef& program);
 // A script for a directory on zsh's $fpath, named _PROGRAM.
-std::string ZshCompletion(const ProgramSpec& program);
+std::string ZshCompletion(const ProgramDef& program);
 
 }  // namespace kvx::options

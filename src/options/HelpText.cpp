@@ -57,7 +57,7 @@ void AppendRows(std::string& out, const std::string& title, const std::vector<Ro
 void AppendOptionGroups(std::string& out, const std::vector<OptionGroup>& groups, bool shortColumn) {
   for (const OptionGroup& group : groups) {
     std::vector<Row> rows;
-    for (const OptionSpec& o : group.options)
+    for (const OptionDef& o : group.options)
       rows.push_back({(shortColumn && !o.shortName ? "    " : "") + OptionLabel(o), o.help});
     AppendRows(out, group.title, rows);
   }
@@ -65,14 +65,14 @@ void AppendOptionGroups(std::string& out, const std::vector<OptionGroup>& groups
 
 bool AnyShortName(const std::vector<std::vector<OptionGroup>>& lists) {
   for (const auto& groups : lists)
-    for (const OptionSpec& o : AllOptions(groups))
+    for (const OptionDef& o : AllOptions(groups))
       if (o.shortName) return true;
   return false;
 }
 
-void AppendArguments(std::string& out, const std::vector<ArgumentSpec>& arguments) {
+void AppendArguments(std::string& out, const std::vector<ArgumentDef>& arguments) {
   std::vector<Row> rows;
-  for (const ArgumentSpec& a : arguments)
+  for (const ArgumentDef& a : arguments)
     if (!a.help.empty()) rows.push_back({a.name, a.help});
   AppendRows(out, "Arguments", rows);
 }
@@ -84,7 +84,7 @@ void AppendUsage(std::string& out, const std::string& program, const std::vector
 
 }  // namespace
 
-std::string OptionLabel(const OptionSpec& option) {
+std::string OptionLabel(const OptionDef& option) {
   std::string label;
   if (option.shortName) label = std::string("-") + option.shortName + ", ";
   label += option.name;
@@ -92,7 +92,7 @@ std::string OptionLabel(const OptionSpec& option) {
   return label;
 }
 
-std::vector<std::string> CommandForms(const ProgramSpec& program, const CommandSpec& command) {
+std::vector<std::string> CommandForms(const ProgramDef& program, const CommandDef& command) {
   const bool hasOptions = !AllOptions(command.options).empty() || !AllOptions(program.options).empty();
   std::vector<std::string> forms;
   for (const std::string& form : command.synopsis) {
@@ -105,7 +105,7 @@ std::vector<std::string> CommandForms(const ProgramSpec& program, const CommandS
   return forms;
 }
 
-std::string ProgramHelp(const ProgramSpec& program) {
+std::string ProgramHelp(const ProgramDef& program) {
   std::string out;
   AppendUsage(out, program.name, program.synopsis);
   out += "\n";
@@ -113,7 +113,7 @@ std::string ProgramHelp(const ProgramSpec& program) {
   AppendArguments(out, program.arguments);
   if (!program.commands.empty()) {
     std::vector<Row> rows;
-    for (const CommandSpec& c : program.commands) rows.push_back({c.name, c.summary});
+    for (const CommandDef& c : program.commands) rows.push_back({c.name, c.summary});
     AppendRows(out, "Commands", rows);
   }
   AppendOptionGroups(out, program.options, AnyShortName({program.options}));
@@ -125,7 +125,7 @@ std::string ProgramHelp(const ProgramSpec& program) {
   return out;
 }
 
-std::string CommandHelp(const ProgramSpec& program, const CommandSpec& command) {
+std::string CommandHelp(const ProgramDef& program, const CommandDef& command) {
   std::string out;
   AppendUsage(out, program.name, CommandForms(program, command));
   out += "\n";

@@ -7,13 +7,13 @@
 
 namespace kvx::options {
 
-std::string ProgramHelp(const ProgramSpec& program);
-std::string CommandHelp(const ProgramSpec& program, const CommandSpec& command);
+std::string ProgramHelp(const ProgramDef& program);
+std::string CommandHelp(const ProgramDef& program, const CommandDef& command);
 
 // A command's forms with their options mark: "ls FILE [\\DIR] [OPTIONS]".
-std::vector<std::string> CommandForms(const ProgramSpec& program, const CommandSpec& command);
+std::vector<std::string> CommandForms(const ProgramDef& program, const CommandDef& command);
 
 // "-o, --output OUT" or "--truncate".
-std::string OptionLabel(const OptionSpec& option);
+std::string OptionLabel(const OptionDef& option);
 
 }  // namespace kvx::options

@@ -71,7 +71,7 @@ void Paragraphs(std::string& out, const std::string& text) {
 }
 
 void Options(std::string& out, const OptionGroup& group) {
-  for (const OptionSpec& o : group.options) {
+  for (const OptionDef& o : group.options) {
     std::string label;
     if (o.shortName) label = "\\fB\\-" + std::string(1, o.shortName) + "\\fR, ";
     label += "\\fB" + Escape(o.name) + "\\fR";
@@ -80,8 +80,8 @@ void Options(std::string& out, const OptionGroup& group) {
   }
 }
 
-void Arguments(std::string& out, const std::vector<ArgumentSpec>& arguments) {
-  for (const ArgumentSpec& a : arguments)
+void Arguments(std::string& out, const std::vector<ArgumentDef>& arguments) {
+  for (const ArgumentDef& a : arguments)
     if (!a.help.empty()) out += ".TP\n" + Line(Word(a.name)) + Line(Escape(a.help));
 }
 
@@ -92,7 +92,7 @@ std::string Upper(std::string text) {
 
 }  // namespace
 
-std::string ManPage(const ProgramSpec& program) {
+std::string ManPage(const ProgramDef& program) {
   std::string out;
   out += ".\\\" Made from the program's option table; edit the table, not this page.\n";
   out += ".TH " + Escape(Upper(program.name)) + " 1 \"\" \"Kavornix " + program.version + "\" \"User Commands\"\n";
@@ -105,7 +105,7 @@ std::string ManPage(const ProgramSpec& program) {
   Arguments(out, program.arguments);
   if (!program.commands.empty()) {
     out += ".SH COMMANDS\n";
-    for (const CommandSpec& c : program.commands) {
+    for (const CommandDef& c : program.commands) {
       out += ".SS " + Escape(c.name) + "\n.nf\n";
       for (const std::string& form : CommandForms(program, c))
         out += Line("\\fB" + Escape(program.name) + "\\fR " + Form(form));

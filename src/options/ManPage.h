@@ -7,6 +7,6 @@
 
 namespace kvx::options {
 
-std::string ManPage(const ProgramSpec& program);
+std::string ManPage(const ProgramDef& program);
 
 }  // namespace kvx::options

@@ -2,8 +2,8 @@
 
 namespace kvx::options {
 
-std::vector<OptionSpec> AllOptions(const std::vector<OptionGroup>& groups) {
-  std::vector<OptionSpec> all;
+std::vector<OptionDef> AllOptions(const std::vector<OptionGroup>& groups) {
+  std::vector<OptionDef> all;
   for (const OptionGroup& group : groups) all.insert(all.end(), group.options.begin(), group.options.end());
   return all;
 }

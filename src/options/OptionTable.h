@@ -16,7 +16,7 @@ enum class ValueKind {
   kDrive,      // a floppy drive letter, A: or B:
 };
 
-struct OptionSpec {
+struct OptionDef {
   std::string name;                  // the long form, "--output"
   char shortName = 0;                // 'o' for -o; 0 for none
   std::string value;                 // the value's name in help, "OUT"; empty for a switch
@@ -30,22 +30,22 @@ struct OptionSpec {
 
 struct OptionGroup {
   std::string title;  // "Options", "Saving the image", ...
-  std::vector<OptionSpec> options;
+  std::vector<OptionDef> options;
 };
 
 // One positional argument as the synopsis names it.
-struct ArgumentSpec {
+struct ArgumentDef {
   std::string name;  // "FILE"; a trailing "..." means it repeats
   std::string help;  // empty when the description says enough
   std::vector<std::string> choices;
   ValueKind kind = ValueKind::kText;
 };
 
-struct CommandSpec {
+struct CommandDef {
   std::string name;
   std::string summary;                  // one line for the list of commands
   std::vector<std::string> synopsis;    // forms of what follows the name, "FILE [\\DIR]"
-  std::vector<ArgumentSpec> arguments;  // in order; completion goes by position
+  std::vector<ArgumentDef> arguments;  // in order; completion goes by position
   std::string description;              // paragraphs apart by blank lines; lines
                                         // that start with two spaces are kept as they are
   std::vector<OptionGroup> options;
@@ -54,24 +54,24 @@ struct CommandSpec {
 // A further section: EXIT STATUS, FILES, EXAMPLES, ...
 struct Section {
   std::string title;
-  std::string text;     // as CommandSpec::description
+  std::string text;     // as CommandDef::description
   bool inHelp = false;  // also at the end of --help, not only in the man page
 };
 
-struct ProgramSpec {
+struct ProgramDef {
   std::string name;     // "kavornix-cli"
   std::string summary;  // the man page's NAME line
   std::string version;
   std::vector<std::string> synopsis;  // forms of what follows the program's name
   std::string description;
-  std::vector<ArgumentSpec> arguments;  // of a program without commands
+  std::vector<ArgumentDef> arguments;  // of a program without commands
   std::vector<OptionGroup> options;     // the program's own, or those of every command
-  std::vector<CommandSpec> commands;    // empty for a program without commands
+  std::vector<CommandDef> commands;    // empty for a program without commands
   std::vector<Section> sections;
   std::vector<std::string> seeAlso;  // "mtools(1)"
 };
 
 // Every option of the groups, in order.
-std::vector<OptionSpec> AllOptions(const std::vector<OptionGroup>& groups);
+std::vector<OptionDef> AllOptions(const std::vector<OptionGroup>& groups);
 
 }  // namespace kvx::options

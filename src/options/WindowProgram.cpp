@@ -2,7 +2,7 @@
 
 namespace kvx::options {
 
-ProgramSpec WindowProgram() {
+ProgramDef WindowProgram() {
   return {
       .name = "kavornix",
       .summary = "floppy disks and their FAT12 images, in a window",

@@ -5,6 +5,6 @@
 
 namespace kvx::options {
 
-ProgramSpec WindowProgram();
+ProgramDef WindowProgram();
 
 }  // namespace kvx::options

@@ -13,8 +13,8 @@ std::string Quote(std::string_view text) {
   return out + "'";
 }
 
-// Text inside an _arguments spec, where \ : [ ] have meanings.
-std::string SpecText(std::string_view text) {
+// Text inside an _arguments entry, where \ : [ ] have meanings.
+std::string DefText(std::string_view text) {
   std::string out;
   for (const char c : text) {
     if (c == '\\' || c == ':' || c == '[' || c == ']') out += '\\';
@@ -34,7 +34,7 @@ std::string Brief(const std::string& help) {
 std::string Action(ValueKind kind, const std::vector<std::string>& choices) {
   if (!choices.empty()) {
     std::string list;
-    for (const std::string& c : choices) list += (list.empty() ? "" : " ") + SpecText(c);
+    for (const std::string& c : choices) list += (list.empty() ? "" : " ") + DefText(c);
     return "(" + list + ")";
   }
   switch (kind) {
@@ -47,10 +47,10 @@ std::string Action(ValueKind kind, const std::vector<std::string>& choices) {
 }
 
 // One option as _arguments takes it, as words of the shell.
-std::string OptionSpecWords(const OptionSpec& o) {
-  const std::string description = "[" + SpecText(Brief(o.help)) + "]";
+std::string OptionDefWords(const OptionDef& o) {
+  const std::string description = "[" + DefText(Brief(o.help)) + "]";
   const std::string value =
-      o.TakesValue() ? ":" + SpecText(o.value) + ":" + Action(o.kind, o.choices) : std::string();
+      o.TakesValue() ? ":" + DefText(o.value) + ":" + Action(o.kind, o.choices) : std::string();
   if (!o.shortName) return Quote(o.name + (o.TakesValue() ? "=" : "") + description + value);
   const std::string shortName = std::string("-") + o.shortName;
   const std::string exclusive = "(" + shortName + " " + o.name + ")";
@@ -58,13 +58,13 @@ std::string OptionSpecWords(const OptionSpec& o) {
          (o.TakesValue() ? "=" : "") + "}" + Quote(description + value);
 }
 
-std::vector<std::string> ArgumentWords(const std::vector<ArgumentSpec>& arguments) {
+std::vector<std::string> ArgumentWords(const std::vector<ArgumentDef>& arguments) {
   std::vector<std::string> words;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const ArgumentSpec& a = arguments[i];
+    const ArgumentDef& a = arguments[i];
     const bool repeats = i + 1 == arguments.size() && a.name.ends_with("...");
     const std::string position = repeats ? "*" : std::to_string(i + 1);
-    words.push_back(Quote(position + ":" + SpecText(a.name) + ":" + Action(a.kind, a.choices)));
+    words.push_back(Quote(position + ":" + DefText(a.name) + ":" + Action(a.kind, a.choices)));
   }
   return words;
 }
@@ -77,13 +77,13 @@ void AppendArguments(std::string& out, const std::vector<std::string>& words, co
 
 }  // namespace
 
-std::string ZshCompletion(const ProgramSpec& program) {
+std::string ZshCompletion(const ProgramDef& program) {
   const std::string function = "_" + program.name;
   std::string out = "#compdef " + program.name + "\n# zsh completion for " + program.name +
                     "; made from the program's option table.\n\n" + function + "() {\n" +
                     "  local curcontext=$curcontext state line ret=1\n";
   std::vector<std::string> every;
-  for (const OptionSpec& o : AllOptions(program.options)) every.push_back(OptionSpecWords(o));
+  for (const OptionDef& o : AllOptions(program.options)) every.push_back(OptionDefWords(o));
 
   if (program.commands.empty()) {
     std::vector<std::string> words = every;
@@ -91,7 +91,7 @@ std::string ZshCompletion(const ProgramSpec& program) {
     AppendArguments(out, words, "  ");
   } else {
     out += "  local -a commands every\n  commands=(\n";
-    for (const CommandSpec& c : program.commands) out += "    " + Quote(SpecText(c.name) + ":" + c.summary) + "\n";
+    for (const CommandDef& c : program.commands) out += "    " + Quote(DefText(c.name) + ":" + c.summary) + "\n";
     out += "  )\n  every=(\n";
     for (const std::string& w : every) out += "    " + w + "\n";
     out += "  )\n";
@@ -111,10 +111,10 @@ std::string ZshCompletion(const ProgramSpec& program) {
     out += "        help)\n";
     out += "          _describe -t commands command commands && ret=0\n";
     out += "          ;;\n";
-    for (const CommandSpec& c : program.commands) {
+    for (const CommandDef& c : program.commands) {
       out += "        " + Quote(c.name) + ")\n";
       std::vector<std::string> words{"$every"};
-      for (const OptionSpec& o : AllOptions(c.options)) words.push_back(OptionSpecWords(o));
+      for (const OptionDef& o : AllOptions(c.options)) words.push_back(OptionDefWords(o));
       for (const std::string& w : ArgumentWords(c.arguments)) words.push_back(w);
       AppendArguments(out, words, "          ");
       out += "          ;;\n";

@@ -17,7 +17,7 @@ namespace kvx::test {
 namespace {
 
 namespace fs = std::filesystem;
-using options::OptionSpec;
+using options::OptionDef;
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -25,7 +25,7 @@ std::string ReadText(const std::string& path) {
 }
 
 TEST(Arguments, ParsesByTheTable) {
-  const std::vector<OptionSpec> specs = {
+  const std::vector<OptionDef> defs = {
       {.name = "--output", .shortName = 'o', .value = "OUT"},
       {.name = "--recursive", .shortName = 'R'},
       {.name = "--yes", .shortName = 'y'},
@@ -54,7 +54,7 @@ TEST(Arguments, ParsesByTheTable) {
   for (const Case& c : cases) {
     cli::Arguments parsed;
     std::string error;
-    ASSERT_TRUE(parsed.Parse(c.args, specs, error)) << error;
+    ASSERT_TRUE(parsed.Parse(c.args, defs, error)) << error;
     EXPECT_EQ(parsed.Value("-o"), c.output);
     EXPECT_EQ(parsed.Value("--output"), c.output);
     EXPECT_EQ(parsed.Value("--sort"), c.sort);
@@ -76,7 +76,7 @@ TEST(Arguments, KeepsEveryValueOfAnOptionGivenAgain) {
 }
 
 TEST(Arguments, SaysWhatIsWrongInOneLine) {
-  const std::vector<OptionSpec> specs = {{.name = "--output", .shortName = 'o', .value = "OUT"},
+  const std::vector<OptionDef> defs = {{.name = "--output", .shortName = 'o', .value = "OUT"},
                                          {.name = "--recursive", .shortName = 'R'}};
   const struct {
     std::vector<std::string> args;
@@ -93,7 +93,7 @@ TEST(Arguments, SaysWhatIsWrongInOneLine) {
   for (const auto& c : cases) {
     cli::Arguments parsed;
     std::string error;
-    EXPECT_FALSE(parsed.Parse(c.args, specs, error));
+    EXPECT_FALSE(parsed.Parse(c.args, defs, error));
     EXPECT_EQ(error, c.error);
   }
 }
@@ -164,23 +164,23 @@ TEST(OptionTable, UsageErrorSaysWhatIsWrongAndWhereHelpIs) {
 // Each command's help names every option it takes, whichever way it is asked for.
 TEST(OptionTable, HelpOfEveryCommandNamesEveryOption) {
   const auto commands = cli::AllCommands();
-  const options::ProgramSpec program = cli::CliProgram(commands);
+  const options::ProgramDef program = cli::CliProgram(commands);
   const CommandResult overview = Cli("--help");
   EXPECT_EQ(overview.exitCode, 0);
   EXPECT_EQ(overview.out, options::ProgramHelp(program));
   for (const auto& command : commands) {
-    const options::CommandSpec spec = command->Spec();
-    const CommandResult help = Cli("help " + spec.name);
-    EXPECT_EQ(help.exitCode, 0) << spec.name;
-    EXPECT_EQ(help.out, options::CommandHelp(program, spec));
-    EXPECT_EQ(Cli(spec.name + " --help").out, help.out) << spec.name;
-    EXPECT_EQ(Cli(spec.name + " -h").out, help.out) << spec.name;
-    EXPECT_NE(overview.out.find("  " + spec.name + " "), std::string::npos) << spec.name;
-    std::vector<OptionSpec> all = options::AllOptions(spec.options);
-    for (const OptionSpec& o : cli::EveryCommandOptions().options) all.push_back(o);
-    for (const OptionSpec& o : all) {
-      EXPECT_NE(help.out.find(options::OptionLabel(o)), std::string::npos) << spec.name << " " << o.name;
-      EXPECT_FALSE(o.help.empty()) << spec.name << " " << o.name;
+    const options::CommandDef def = command->Definition();
+    const CommandResult help = Cli("help " + def.name);
+    EXPECT_EQ(help.exitCode, 0) << def.name;
+    EXPECT_EQ(help.out, options::CommandHelp(program, def));
+    EXPECT_EQ(Cli(def.name + " --help").out, help.out) << def.name;
+    EXPECT_EQ(Cli(def.name + " -h").out, help.out) << def.name;
+    EXPECT_NE(overview.out.find("  " + def.name + " "), std::string::npos) << def.name;
+    std::vector<OptionDef> all = options::AllOptions(def.options);
+    for (const OptionDef& o : cli::EveryCommandOptions().options) all.push_back(o);
+    for (const OptionDef& o : all) {
+      EXPECT_NE(help.out.find(options::OptionLabel(o)), std::string::npos) << def.name << " " << o.name;
+      EXPECT_FALSE(o.help.empty()) << def.name << " " << o.name;
     }
   }
 }
@@ -206,14 +206,14 @@ TEST(OptionTable, ManualPageAndCompletionFollowTheTable) {
     return out;
   };
   for (const auto& command : cli::AllCommands()) {
-    const options::CommandSpec spec = command->Spec();
-    EXPECT_NE(page.find(".SS " + roff(spec.name) + "\n"), std::string::npos) << spec.name;
-    EXPECT_NE(bash.find("'" + spec.name + "')"), std::string::npos) << spec.name;
-    EXPECT_NE(zsh.find("'" + spec.name + ":"), std::string::npos) << spec.name;
-    for (const OptionSpec& o : options::AllOptions(spec.options)) {
-      EXPECT_NE(page.find("\\fB" + roff(o.name) + "\\fR"), std::string::npos) << spec.name << " " << o.name;
-      EXPECT_NE(BashOptions(bash, spec.name).find(" " + o.name + " "), std::string::npos) << spec.name << " " << o.name;
-      EXPECT_NE(zsh.find(o.name), std::string::npos) << spec.name << " " << o.name;
+    const options::CommandDef def = command->Definition();
+    EXPECT_NE(page.find(".SS " + roff(def.name) + "\n"), std::string::npos) << def.name;
+    EXPECT_NE(bash.find("'" + def.name + "')"), std::string::npos) << def.name;
+    EXPECT_NE(zsh.find("'" + def.name + ":"), std::string::npos) << def.name;
+    for (const OptionDef& o : options::AllOptions(def.options)) {
+      EXPECT_NE(page.find("\\fB" + roff(o.name) + "\\fR"), std::string::npos) << def.name << " " << o.name;
+      EXPECT_NE(BashOptions(bash, def.name).find(" " + o.name + " "), std::string::npos) << def.name << " " << o.name;
+      EXPECT_NE(zsh.find(o.name), std::string::npos) << def.name << " " << o.name;
     }
   }
 }
