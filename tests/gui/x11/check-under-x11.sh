@@ -8,31 +8,7 @@ set -euo pipefail
 
 app=$1
 cli=$2
-for tool in Xvfb openbox xdotool fsck.fat mdir; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
+source "$(dirname "$0")/session.sh" fsck.fat mdir
 
 shot() {
   [ -n "${SHOTS:-}" ] && command -v import >/dev/null || return 0
@@ -54,19 +30,7 @@ cp "$work/disk.ima" "$work/before.ima"
 "$cli" check "$work/disk.ima" >"$work/check-before.log" && fail "the damaged image was found clean"
 
 printf '[Kavornix]\nDispSplashBegin=0\nsLanguage=ENU\nDriveA=\nDriveB=\n' >"$work/KAVORNIX.INI"
-LC_ALL=C.UTF-8 "$app" --settings "$work/KAVORNIX.INI" "$work/disk.ima" >"$work/app.log" 2>&1 &
-app_pid=$!
-pids+=("$app_pid")
-
-window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" >/dev/null || fail "no window '$1'"
-  sleep 0.4
-}
-keys() {
-  kill -0 "$app_pid" 2>/dev/null || fail "the program ended: $(cat "$work/app.log")"
-  xdotool key --clearmodifiers --delay 120 "$@"
-  sleep 0.5
-}
+start_app --settings "$work/KAVORNIX.INI" "$work/disk.ima"
 
 window '^Kavornix - '
 xdotool windowactivate --sync "$(xdotool search --name '^Kavornix - ' | head -1)"
@@ -89,9 +53,7 @@ cmp -s "$work/disk.ima" "$work/before.ima" || fail "the repair wrote the file"
 keys ctrl+s
 sleep 1
 keys alt+F4
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.2; done
-kill -0 "$app_pid" 2>/dev/null && fail "the window did not close"
-wait "$app_pid" || fail "the program ended with status $?: $(cat "$work/app.log")"
+wait_app_end
 
 # fsck.fat reads the saved file at its full size.
 cp "$work/disk.ima" "$work/checked.ima"
