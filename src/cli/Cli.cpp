@@ -26,6 +26,8 @@ std::vector<std::unique_ptr<Command>> AllCommands() {
   all.push_back(MakeExtractCommand());
   all.push_back(MakeInjectCommand());
   all.push_back(MakeRemoveCommand());
+  all.push_back(MakeRenameCommand());
+  all.push_back(MakeMoveCommand());
   all.push_back(MakeMakeDirCommand());
   all.push_back(MakeLabelCommand());
   all.push_back(MakeDefragCommand());

@@ -15,6 +15,8 @@ std::unique_ptr<Command> MakeCopyCommand();
 std::unique_ptr<Command> MakeExtractCommand();
 std::unique_ptr<Command> MakeInjectCommand();
 std::unique_ptr<Command> MakeRemoveCommand();
+std::unique_ptr<Command> MakeRenameCommand();
+std::unique_ptr<Command> MakeMoveCommand();
 std::unique_ptr<Command> MakeMakeDirCommand();
 std::unique_ptr<Command> MakeLabelCommand();
 std::unique_ptr<Command> MakeDefragCommand();

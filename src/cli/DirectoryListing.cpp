@@ -1,5 +1,7 @@
 #include "DirectoryListing.h"
 
+#include "ImageAccess.h"
+
 #include "image/DosDateTime.h"
 #include "image/FatVolume.h"
 
@@ -28,7 +30,15 @@ std::string AttributeLetters(std::uint8_t attributes) {
   return letters;
 }
 
-void DirectoryListing::BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) {
+void DirectoryListing::BeginDirectory(const std::string& path, const std::vector<ListEntry>& all) {
+  std::vector<ListEntry> matched;
+  if (!pattern_.empty()) {
+    for (const ListEntry& e : all)
+      if (e.displayName != "." && e.displayName != ".." && NameMatches(pattern_, e, image_.codePage))
+        matched.push_back(e);
+    if (matched.empty()) return;
+  }
+  const std::vector<ListEntry>& items = pattern_.empty() ? all : matched;
   text += "\n Directory of " + path + "\n\n";
   std::uint64_t total = 0;
   for (const ListEntry& e : items) {

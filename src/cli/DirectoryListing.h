@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace kvx::cli {
 
@@ -16,10 +17,13 @@ namespace kvx::cli {
 std::string AttributeLetters(std::uint8_t attributes);
 
 // Walks from the current directory, into every subdirectory when recursive,
-// and keeps each directory's listing both ways.
+// and keeps each directory's listing both ways. With a pattern (a name, or
+// one with * ? [a-z]) only the entries it matches are listed, and only
+// directories that hold some.
 class DirectoryListing : public TreeVisitor {
 public:
-  DirectoryListing(FatVolume& image, bool recursive) : image_(image), recursive_(recursive) {}
+  DirectoryListing(FatVolume& image, bool recursive, std::string pattern = {})
+      : image_(image), recursive_(recursive), pattern_(std::move(pattern)) {}
   void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override;
   Next Item(const ListEntry& item) override;
 
@@ -30,6 +34,7 @@ public:
 private:
   FatVolume& image_;
   bool recursive_;
+  std::string pattern_;
 };
 
 // The files and directories of a whole tree, walked from the current directory.

@@ -8,11 +8,11 @@
 #include "imagefile/ImageFileView.h"
 #include "shell/CodePage.h"
 #include "shell/PathUtils.h"
+#include "shell/ShellPattern.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
 #include <filesystem>
-#include <fnmatch.h>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -136,7 +136,8 @@ bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& load
   return SaveImage(ctx, out.value_or(loaded.path), args.Has("--truncate") || cut, image, args.Has("--force"), format);
 }
 
-std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath) {
+std::pair<std::string, std::string> SplitImagePath(std::string imagePath) {
+  while (imagePath.size() > 1 && imagePath.find_last_of("\\/") == imagePath.size() - 1) imagePath.pop_back();
   const std::size_t cut = imagePath.find_last_of("\\/");
   if (cut == std::string::npos) return {"", imagePath};
   return {imagePath.substr(0, cut), imagePath.substr(cut + 1)};
@@ -163,21 +164,19 @@ bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std:
 }
 
 bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage) {
-  if (pattern.find_first_of("*?") == std::string::npos)
+  if (!IsShellPattern(pattern))
     return SameFileName(pattern, item.shortName) || (!item.longName.empty() && SameFileName(pattern, item.longName));
-  auto glob = [&](const std::string& name) { return fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0; };
-  return glob(item.displayName) || glob(item.shortName) ||
+  return MatchesShellPattern(pattern, item.displayName) || MatchesShellPattern(pattern, item.shortName) ||
          MatchesPattern(pattern, item.rawName.data(), item.rawExt.data(), codePage);
 }
 
-bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imagePath) {
+bool EnterImagePath(FatVolume& image, const std::string& imagePath) {
   image.ChangeDirectory(DirectoryMove::Root);
   std::string part;
   auto enter = [&]() {
     if (part.empty() || part == ".") return true;
     const bool ok = part == ".." ? image.ChangeDirectory(DirectoryMove::Parent)
                                  : image.ChangeDirectoryByName(part);
-    if (!ok) ctx.Fail("no directory " + imagePath + " in the image");
     part.clear();
     return ok;
   };
@@ -189,6 +188,12 @@ bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imageP
     }
   }
   return enter();
+}
+
+bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imagePath) {
+  if (EnterImagePath(image, imagePath)) return true;
+  ctx.Fail("no directory " + imagePath + " in the image");
+  return false;
 }
 
 bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePath, std::vector<ListEntry>& found) {

@@ -56,8 +56,9 @@ bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, Ima
 bool MayWriteOutput(Context& ctx, const Arguments& args, const ImageForChange& loaded);
 // Writes the changed image to -o or back over the file.
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image);
-// "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too.
-std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath);
+// "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too, and a
+// separator at the end is dropped.
+std::pair<std::string, std::string> SplitImagePath(std::string imagePath);
 // A volume label as typed, trimmed; empty for none. False, with why in
 // `error`, for one an image cannot hold.
 bool ParseLabel(const std::string& text, int codePage, std::string& label, std::string& error);
@@ -66,11 +67,14 @@ bool ParseLabel(const std::string& text, int codePage, std::string& label, std::
 bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode);
 
 // Whether a name or pattern given on the command line names an entry: its
-// long or short name, without regard to case; '*' and '?' as in the shell,
-// or as the Select command has them on the 8.3 name.
+// long or short name, without regard to case; '*', '?' and "[a-z]" as in
+// the shell, or as the Select command has them on the 8.3 name.
 bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage);
 
-// Makes an image path such as "\games\chess" (or "/games/chess") current.
+// Makes an image path such as "\games\chess" (or "/games/chess") current;
+// false, saying nothing, when it names no directory.
+bool EnterImagePath(FatVolume& image, const std::string& imagePath);
+// The same, saying why not.
 bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imagePath);
 
 // Makes the directory of "\\DIR\\NAME" current and gives its entries that

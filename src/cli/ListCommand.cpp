@@ -21,11 +21,13 @@ class ListCommand : public Command {
 public:
   options::CommandDef Definition() const override {
     return {.name = "ls",
-            .summary = "list a directory of an image",
-            .synopsis = {"FILE [\\DIR]"},
+            .summary = "list a directory of an image, or the entries a path or pattern names",
+            .synopsis = {"FILE [\\DIR]", "FILE \\PATH"},
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
                           {.name = "\\DIR",
-                           .help = "directory inside the image, \"\\\" (the root) by default; '/' works too"}},
+                           .help = "directory inside the image, \"\\\" (the root) by default; '/' works too. "
+                                   "A path whose last part is a file or a pattern such as '*.TXT' lists only the "
+                                   "entries it names"}},
             .description = "Lists the entries of a directory of an image as the DIR command of DOS does: name, "
                            "size or <DIR>, date and time, attributes (R read-only, H hidden, S system, A archive), "
                            "then the volume label and the free space.",
@@ -53,10 +55,17 @@ public:
 
     ImageFileView image;
     if (!OpenImageToRead(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
-    if (pos.size() == 2 && !ChangeToImagePath(ctx, image, pos[1])) return kExitFailed;
+    // A path that is no directory names the entries to list in its directory.
+    std::string pattern;
+    if (pos.size() == 2 && !EnterImagePath(image, pos[1])) {
+      const auto [dir, name] = SplitImagePath(pos[1]);
+      if (!ChangeToImagePath(ctx, image, dir)) return kExitFailed;
+      pattern = name;
+    }
 
-    DirectoryListing listing(image, recursive);
+    DirectoryListing listing(image, recursive, pattern);
     WalkTree(image, listing, key);
+    if (!pattern.empty() && listing.entries == 0) return ctx.Fail("no " + pos[1] + " in the image");
     if (args.Has("--json")) {
       Json document = JsonDocument();
       document["image"] = pos[0];

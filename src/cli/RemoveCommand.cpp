@@ -1,4 +1,5 @@
-// kavornix-cli rm FILE \PATH...: deletes files and empty directories.
+// kavornix-cli rm [-r] FILE \PATH...: deletes files and empty directories, or
+// with -r whole directory trees.
 
 #include "Command.h"
 #include "CommandList.h"
@@ -9,6 +10,8 @@
 #include "image/ImageStore.h"
 #include "image/SelectPattern.h"
 
+#include <algorithm>
+
 namespace kvx::cli {
 
 namespace {
@@ -17,14 +20,19 @@ class RemoveCommand : public Command {
 public:
   options::CommandDef Definition() const override {
     return {.name = "rm",
-            .summary = "delete files and empty directories in an image",
-            .synopsis = {"FILE \\PATH..."},
+            .summary = "delete files and directories in an image",
+            .synopsis = {"FILE \\PATH...", "-r FILE \\PATH..."},
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
                           {.name = "\\PATH...",
-                           .help = "a file or an empty directory; its last part may be a pattern such as *.TXT or "
-                                   "A*.* (quote it for the shell)"}},
-            .description = "Deletes files and empty directories in an image and saves it.",
-            .options = {ChangeOptions()}};
+                           .help = "a file or an empty directory (with -r any directory); its last part may be a "
+                                   "pattern such as *.TXT or A*.* (quote it for the shell)"}},
+            .description = "Deletes files and empty directories in an image and saves it; with -r a directory "
+                           "goes with everything below it. Read-only files are deleted as the others are.",
+            .options = {{"Options",
+                         {{.name = "--recursive", .shortName = 'r',
+                           .help = "delete directories with everything below them",
+                           .aliases = {"-R"}}}},
+                        ChangeOptions()}};
   }
 
   int Run(Context& ctx, const Arguments& args) override {
@@ -36,6 +44,7 @@ public:
     ImageForChange loaded;
     if (!LoadForChange(ctx, pos[0], image, loaded) || !MayWriteOutput(ctx, args, loaded)) return kExitFailed;
 
+    const bool recursive = args.Has("--recursive");
     bool changed = false, failed = false;
     for (std::size_t i = 1; i < pos.size(); ++i) {
       const auto [dir, name] = SplitImagePath(pos[i]);
@@ -50,6 +59,20 @@ public:
       if (targets.empty()) {
         ctx.Fail("no " + pos[i] + " in the image");
         failed = true;
+        continue;
+      }
+      if (recursive) {
+        // Deleting a node moves the ones after it: the last go first.
+        std::sort(targets.begin(), targets.end(),
+                  [](const ListEntry& a, const ListEntry& b) { return a.nodeIndex > b.nodeIndex; });
+        for (const ListEntry& item : targets) {
+          if (Status gone = DeleteTree(image, item.nodeIndex); !gone) {
+            ctx.Fail(Explain("cannot delete " + item.displayName, gone));
+            failed = true;
+            continue;
+          }
+          changed = true;
+        }
         continue;
       }
       const DeleteOutcome outcome = DeleteEntries(ctx.ui, image, targets, targets, false);

@@ -160,6 +160,14 @@ Status FatVolume::DeleteDirEntry(const DirNode& node) {
                                     : Status::Fail(Cause::ImageFull, DisplayName(node.name.data(), node.ext.data()));
 }
 
+Status FatVolume::ReadDirEntry(const DirNode& node, RawEntry32& out) {
+  RawDirectory dir;
+  std::uint8_t* e = nullptr;
+  if (Status found = EntryOf(node, dir, e); !found) return found;
+  std::memcpy(out.data(), e, entry::kSize);
+  return Status();
+}
+
 Status FatVolume::SetAttributes(std::uint16_t index, std::uint8_t attributes) {
   if (!EnsureTree() || index >= currentNodeCount()) return Status::Fail(Cause::NoImage);
   DirNode& node = (*currentNodes)[index];

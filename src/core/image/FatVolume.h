@@ -158,6 +158,9 @@ public:
   // long-name entries that belong to it. Fails, changing nothing, when the
   // entry is not where the tree says.
   Status DeleteDirEntry(const DirNode& node);
+  // The 32 bytes of this node's entry in the current directory; fails when
+  // the entry is not where the tree says.
+  Status ReadDirEntry(const DirNode& node, RawEntry32& out);
   // Sets read-only, hidden, system and archive of node `index` of the
   // current directory as `attributes` has them (its other bits are kept).
   Status SetAttributes(std::uint16_t index, std::uint8_t attributes);

@@ -7,6 +7,7 @@
 #include "image/HostNames.h"
 #include "image/LongNames.h"
 #include "image/NewEntry.h"
+#include "image/TreeWalk.h"
 #include "shell/CodePage.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
@@ -54,6 +55,42 @@ Status DeleteNode(FatVolume& image, std::size_t index, bool doIt) {
   // names clusters of another directory: they stay.
   const bool owned = !node.IsDirectory() || node.children;
   if (node.cluster != 0 && owned) image.FreeChain(node.cluster);
+  image.RemoveNode(static_cast<std::uint16_t>(index));
+  return Status();
+}
+
+namespace {
+
+// The first clusters of the chains the tree below the current directory owns.
+struct OwnedChains : TreeVisitor {
+  explicit OwnedChains(FatVolume& volume) : image(volume) {}
+  Next Item(const ListEntry& item) override {
+    const DirNode& node = (*image.currentNodes)[item.nodeIndex];
+    // A directory entry the tree does not follow names clusters of another directory.
+    if (node.IsDotEntry() || (node.IsDirectory() && !node.children)) return Next::Continue;
+    if (node.cluster != 0) firsts.push_back(node.cluster);
+    return node.children ? Next::Enter : Next::Continue;
+  }
+  FatVolume& image;
+  std::vector<std::uint16_t> firsts;
+};
+
+}  // namespace
+
+Status DeleteTree(FatVolume& image, std::size_t index) {
+  if (!image.EnsureTree() || !image.currentNodes) return Status::Fail(Cause::NoImage);
+  if (index >= image.currentNodes->size()) return Status::Fail(Cause::NotFound);
+  const DirNode& node = (*image.currentNodes)[index];
+  if (node.IsDotEntry() || !node.children) return DeleteNode(image, index, true);
+  OwnedChains chains(image);
+  {
+    KeepCurrentDirectory back(image);
+    if (!image.ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(index)) || !WalkTree(image, chains))
+      return Status::Fail(Cause::NotFound, image.ShownName(node));
+  }
+  if (node.cluster != 0) chains.firsts.push_back(node.cluster);
+  if (Status gone = image.DeleteDirEntry(node); !gone) return gone;
+  for (std::uint16_t first : chains.firsts) image.FreeChain(first);
   image.RemoveNode(static_cast<std::uint16_t>(index));
   return Status();
 }

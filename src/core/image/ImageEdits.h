@@ -19,6 +19,11 @@ class UserInterface;
 // directory, with its long-name entries; with doIt false only answers
 // whether it could. Nothing changes on failure.
 Status DeleteNode(FatVolume& image, std::size_t index, bool doIt);
+// Deletes node `index` of the current directory and, for a directory,
+// everything below it: its entry goes first (nothing changes when that
+// fails), then every cluster of the tree is freed. Read-only entries go as
+// DeleteNode lets them.
+Status DeleteTree(FatVolume& image, std::size_t index);
 // The same for the entry of this 8.3 name.
 Status DeleteEntry(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3, bool doIt);
 // Deletes the entry a host path's name names (its long or short name,

@@ -20,9 +20,6 @@ std::u16string EntryChars(const std::uint8_t* e) {
   return chars;
 }
 
-// Characters a long name cannot hold; they become '_'.
-bool LongNameRefuses(char16_t c) { return c < 0x20 || (c < 0x80 && std::strchr("\\/:*?\"<>|", char(c))); }
-
 bool IsLowerOem(char c, int codePage) { return UpperOem(c, codePage) != c; }
 bool IsUpperOem(char c, int codePage) { return LowerOem(c, codePage) != c; }
 
@@ -156,6 +153,8 @@ std::optional<LongNameReader::Found> LongNameReader::Finish(const std::uint8_t* 
   if (name.empty()) return std::nullopt;
   return Found{Utf16ToUtf8(name), firstSlot_};
 }
+
+bool LongNameRefuses(char16_t c) { return c < 0x20 || (c < 0x80 && std::strchr("\\/:*?\"<>|", char(c))); }
 
 std::vector<RawEntry32> LongNameEntries(std::u16string_view name, const std::uint8_t* short11) {
   name = name.substr(0, lfn::kMaxChars);

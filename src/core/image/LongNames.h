@@ -58,6 +58,9 @@ private:
   std::uint32_t firstSlot_ = 0;
 };
 
+// Characters a long name cannot hold (control characters and \ / : * ? " < > |).
+bool LongNameRefuses(char16_t c);
+
 // The long-name entries of `name` (at most lfn::kMaxChars units), in disk
 // order, for the short entry whose 11 name bytes are `short11`.
 std::vector<RawEntry32> LongNameEntries(std::u16string_view name, const std::uint8_t* short11);
