@@ -11,6 +11,7 @@
 #include "image/SelectPattern.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace kvx::cli {
 
@@ -78,6 +79,8 @@ public:
       const DeleteOutcome outcome = DeleteEntries(ctx.ui, image, targets, targets, false);
       // A run that failed part-way may have deleted the entries before.
       if (outcome == DeleteOutcome::Deleted || outcome == DeleteOutcome::Failed) changed = true;
+      if (outcome == DeleteOutcome::NonEmptyDirectory)
+        ctx.err << "kavornix-cli: rm -r deletes a directory with everything below it\n";
       if (outcome != DeleteOutcome::Deleted) failed = true;
     }
     if ((changed || args.Has("-o")) && !SaveChanged(ctx, args, loaded, image)) return kExitFailed;
