@@ -136,8 +136,7 @@ bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& load
   return SaveImage(ctx, out.value_or(loaded.path), args.Has("--truncate") || cut, image, args.Has("--force"), format);
 }
 
-std::pair<std::string, std::string> SplitImagePath(std::string imagePath) {
-  while (imagePath.size() > 1 && imagePath.find_last_of("\\/") == imagePath.size() - 1) imagePath.pop_back();
+std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath) {
   const std::size_t cut = imagePath.find_last_of("\\/");
   if (cut == std::string::npos) return {"", imagePath};
   return {imagePath.substr(0, cut), imagePath.substr(cut + 1)};

@@ -56,9 +56,8 @@ bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, Ima
 bool MayWriteOutput(Context& ctx, const Arguments& args, const ImageForChange& loaded);
 // Writes the changed image to -o or back over the file.
 bool SaveChanged(Context& ctx, const Arguments& args, const ImageForChange& loaded, ImageStore& image);
-// "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too, and a
-// separator at the end is dropped.
-std::pair<std::string, std::string> SplitImagePath(std::string imagePath);
+// "\\GAMES\\CHESS\\BOARD.DAT" -> {"\\GAMES\\CHESS", "BOARD.DAT"}; '/' works too.
+std::pair<std::string, std::string> SplitImagePath(const std::string& imagePath);
 // A volume label as typed, trimmed; empty for none. False, with why in
 // `error`, for one an image cannot hold.
 bool ParseLabel(const std::string& text, int codePage, std::string& label, std::string& error);

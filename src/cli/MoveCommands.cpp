@@ -61,7 +61,8 @@ public:
     ImageForChange loaded;
     if (!LoadForChange(ctx, pos[0], image, loaded) || !MayWriteOutput(ctx, args, loaded)) return kExitFailed;
 
-    if (SplitImagePath(pos[1]).second.empty()) return ctx.Fail("the root directory has no name to change");
+    if (pos[1].find_first_not_of("\\/") == std::string::npos)
+      return ctx.Fail("the root directory has no name to change");
     std::vector<ListEntry> found;
     if (!MatchingEntries(ctx, image, pos[1], found)) return kExitFailed;
     if (found.size() > 1)
@@ -105,8 +106,9 @@ public:
     std::string newName;
     if (!EnterImagePath(image, destination)) {
       const auto [dir, name] = SplitImagePath(destination);
-      if (sources.size() != 1 || IsShellPattern(sources[0]) || !EnterImagePath(image, dir))
+      if (sources.size() != 1 || IsShellPattern(sources[0]))
         return ctx.Fail("no directory " + destination + " in the image");
+      if (!EnterImagePath(image, dir)) return ctx.Fail("no directory " + dir + " in the image");
       newName = name;
     }
     NodeArray& target = *image.currentNodes;
@@ -125,7 +127,8 @@ public:
         continue;
       }
       // Moving a node moves the ones after it: the last go first.
-      std::sort(found.begin(), found.end(), [](const ListEntry& a, const ListEntry& b) { return a.nodeIndex > b.nodeIndex; });
+      std::sort(found.begin(), found.end(),
+                [](const ListEntry& a, const ListEntry& b) { return a.nodeIndex > b.nodeIndex; });
       for (const ListEntry& item : found) {
         if (Status moved = MoveNode(image, item.nodeIndex, target, newName); !moved) {
           ctx.Fail("cannot move " + PathOf(image, item) + ": " + Why(moved));

@@ -1,10 +1,23 @@
 #include "CliSupport.h"
 
 #include <cctype>
+#include <filesystem>
 #include <regex>
 #include <sstream>
 
 namespace kvx::test {
+
+CommandResult CliSandbox::Run(const std::string& args) const {
+  return RunCommand("KAVORNIX_SETTINGS=" + Q("k.ini") + " XDG_DATA_HOME=" + Q("data") + " " +
+                    ShellQuote(KAVORNIX_CLI) + " " + args);
+}
+
+std::string CliSandbox::Q(const std::string& name) const { return ShellQuote(dir / name); }
+
+void CliSandbox::Put(const std::string& name, const std::string& text) const {
+  std::filesystem::create_directories(std::filesystem::path(dir / name).parent_path());
+  WriteFileBytes(dir / name, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
 
 namespace {
 std::string Upper(std::string s) {

@@ -65,7 +65,10 @@ TEST(Cli, UnreadableImagesGiveAClearError) {
   ASSERT_EQ(Cli("new " + ShellQuote(dir / "a.ima")).exitCode, 0);
   const CommandResult r = Cli("ls " + ShellQuote(dir / "a.ima") + " '\\nowhere'");
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("no directory"), std::string::npos);
+  // A path that is no directory may name a file: what is missing is the entry.
+  EXPECT_NE(r.err.find("no \\nowhere in the image"), std::string::npos) << r.err;
+  EXPECT_EQ(Cli("ls " + ShellQuote(dir / "a.ima") + " '\\nowhere\\x'").err,
+            "kavornix-cli: no directory \\nowhere in the image\n");
   EXPECT_EQ(Cli("copy " + ShellQuote(dir / "a.ima") + " " + ShellQuote(dir / "no/dir/b.ima")).exitCode, 1);
 }
 

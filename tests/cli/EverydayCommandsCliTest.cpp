@@ -11,17 +11,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Everyday : public testing::Test {
+class Everyday : public testing::Test, protected CliSandbox {
 protected:
-  CommandResult Run(const std::string& args) {
-    return RunCommand("KAVORNIX_SETTINGS=" + ShellQuote(dir / "k.ini") + " XDG_DATA_HOME=" + ShellQuote(dir / "data") +
-                      " " + ShellQuote(KAVORNIX_CLI) + " " + args);
-  }
-  std::string Q(const std::string& name) const { return ShellQuote(dir / name); }
-  void Put(const std::string& name, const std::string& text) {
-    fs::create_directories(fs::path(dir / name).parent_path());
-    WriteFileBytes(dir / name, std::vector<std::uint8_t>(text.begin(), text.end()));
-  }
+  using CliSandbox::Run;  // not testing::Test's
   // An image with two text files, one of several clusters, and a directory.
   void MakeImage() {
     ASSERT_EQ(Run("new " + Q("d.ima") + " --format 360K").exitCode, 0);
@@ -40,7 +32,6 @@ protected:
     const auto bytes = ReadFileBytes(dir / name);
     return std::string(bytes.begin(), bytes.end());
   }
-  TempDir dir;
 };
 
 TEST_F(Everyday, CatWritesFilesAsStored) {

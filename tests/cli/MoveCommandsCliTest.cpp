@@ -17,8 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MoveCommands : public testing::Test {
+class MoveCommands : public testing::Test, protected CliSandbox {
 protected:
+  using CliSandbox::Run;  // not testing::Test's
   void SetUp() override {
     REQUIRE_PROGRAMS("mdir", "mtype", "fsck.fat");
     for (int i = 0; i < 400; ++i) notes += "line " + std::to_string(i) + "\r\n";
@@ -35,15 +36,6 @@ protected:
     freeWithoutGames = FreeBytes();
     ASSERT_EQ(Run("inject " + Q("d.ima") + " " + Q("in/GAMES")).exitCode, 0);
     ASSERT_EQ(Run("attrib " + Q("d.ima") + " '\\GAMES\\SUB\\RO.TXT' --on R").exitCode, 0);
-  }
-  CommandResult Run(const std::string& args) {
-    return RunCommand("KAVORNIX_SETTINGS=" + ShellQuote(dir / "k.ini") + " XDG_DATA_HOME=" + ShellQuote(dir / "data") +
-                      " " + ShellQuote(KAVORNIX_CLI) + " " + args);
-  }
-  std::string Q(const std::string& name) const { return ShellQuote(dir / name); }
-  void Put(const std::string& name, const std::string& text) {
-    fs::create_directories(fs::path(dir / name).parent_path());
-    WriteFileBytes(dir / name, std::vector<std::uint8_t>(text.begin(), text.end()));
   }
   // Every path mdir shows, long names where there are, directories ending in '/'.
   std::set<std::string> Mdir(const std::string& what = "::/", const std::string& options = "-/ -a") {
@@ -69,7 +61,6 @@ protected:
     return std::regex_search(r.out, m, kFree) ? std::stoull(m[1]) : 0;
   }
 
-  TempDir dir;
   std::string notes;
   std::uint64_t freeWithoutGames = 0;
 };
@@ -162,7 +153,7 @@ TEST_F(MoveCommands, RefusalsSayWhyAndChangeNothing) {
       {"mv GAMES '\\GAMES\\SUB'", 1, "into itself"},
       {"mv '\\GAMES' '\\GAMES'", 1, "into itself"},
       {"mv A.TXT '\\GAMES\\top.txt'", 1, "already exists"},
-      {"mv A.TXT '\\NODIR\\X.TXT'", 1, "no directory \\NODIR\\X.TXT"},
+      {"mv A.TXT '\\NODIR\\X.TXT'", 1, "no directory \\NODIR in"},
       {"mv A.TXT '\\GAMES\\TOP.TXT' '\\NODIR'", 1, "no directory \\NODIR"},
       {"mv '*.TXT' '\\NODIR'", 1, "no directory \\NODIR"},
       {"mv A.TXT", 2, "mv needs"},

@@ -65,8 +65,12 @@ NewName NamesFor(FatVolume& image, const DirNode& node, const NodeArray& target,
 Status CheckEntryName(std::string_view name) {
   const std::u16string units = Utf8ToUtf16(name);
   std::string refused;
-  for (char16_t c : units)
-    if (LongNameRefuses(c)) refused += c < 0x20 ? std::string("^") + static_cast<char>('@' + c) : std::string(1, char(c));
+  for (char16_t c : units) {
+    if (!LongNameRefuses(c)) continue;
+    // Control characters as ^A.
+    if (c < 0x20) refused += '^';
+    refused += static_cast<char>(c < 0x20 ? '@' + c : c);
+  }
   const bool dotsOnly = name.find_first_not_of(". ") == std::string_view::npos;
   if (!refused.empty() || dotsOnly || units.size() > lfn::kMaxChars)
     return Status::Fail(Cause::InvalidName, std::string(name), refused);
@@ -111,7 +115,8 @@ Status MoveNode(FatVolume& image, std::size_t index, NodeArray& target, std::str
     return Status::Fail(target.IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
 
   // A moved directory's ".." follows it; the old value puts it back on failure.
-  const bool movesDotDot = !sameDirectory && node.children && node.children->size() > 1 && (*node.children)[1].IsDotDot();
+  const bool movesDotDot =
+      !sameDirectory && node.children && node.children->size() > 1 && (*node.children)[1].IsDotDot();
   std::uint16_t oldParent = 0;
   if (movesDotDot && !SetDotDot(image, node.cluster, target.firstCluster, &oldParent))
     return Status::Fail(Cause::ImageFull, oldName);

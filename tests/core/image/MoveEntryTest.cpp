@@ -261,8 +261,7 @@ TEST_F(MoveEntry, DeletingATreeFreesEveryClusterOfIt) {
 
   // A file goes as DeleteNode lets it; "." and ".." never.
   ASSERT_TRUE(DeleteTree(image, Index("KEEP.TXT")));
-  const std::uint16_t dir = build.AddDirectory(0, "DIR");
-  (void)dir;
+  build.AddDirectory(0, "DIR");
   Reread("\\DIR");
   EXPECT_FALSE(DeleteTree(image, 0));
   EXPECT_FALSE(DeleteTree(image, 1));
