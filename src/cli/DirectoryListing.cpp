@@ -31,14 +31,8 @@ std::string AttributeLetters(std::uint8_t attributes) {
 }
 
 void DirectoryListing::BeginDirectory(const std::string& path, const std::vector<ListEntry>& all) {
-  std::vector<ListEntry> matched;
-  if (!pattern_.empty()) {
-    for (const ListEntry& e : all)
-      if (e.displayName != "." && e.displayName != ".." && NameMatches(pattern_, e, image_.codePage))
-        matched.push_back(e);
-    if (matched.empty()) return;
-  }
-  const std::vector<ListEntry>& items = pattern_.empty() ? all : matched;
+  const std::vector<ListEntry> items = pattern_.empty() ? all : EntriesNamed(pattern_, all, image_.codePage);
+  if (items.empty() && !pattern_.empty()) return;
   text += "\n Directory of " + path + "\n\n";
   std::uint64_t total = 0;
   for (const ListEntry& e : items) {

@@ -9,6 +9,7 @@
 #include "imagefile/ImageFileView.h"
 #include "shell/PathUtils.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace kvx::cli {
@@ -64,12 +65,11 @@ public:
       }
       std::vector<ListEntry> items;
       image.FillListEntries(kSortDiskOrder, items);
-      bool any = false;
-      for (ListEntry& item : items) {
-        item.selected = item.displayName != ".." && NameMatches(pattern.empty() ? "*" : pattern, item, image.codePage);
-        any = any || item.selected;
-      }
-      if (!any) {
+      const std::vector<ListEntry> named = EntriesNamed(pattern.empty() ? "*" : pattern, items, image.codePage);
+      for (ListEntry& item : items)
+        item.selected = std::any_of(named.begin(), named.end(),
+                                    [&](const ListEntry& n) { return n.nodeIndex == item.nodeIndex; });
+      if (named.empty()) {
         ctx.Fail("nothing in the image matches " + argument);
         failed = true;
         continue;

@@ -162,11 +162,25 @@ bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std:
   return true;
 }
 
-bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage) {
-  if (!IsShellPattern(pattern))
-    return SameFileName(pattern, item.shortName) || (!item.longName.empty() && SameFileName(pattern, item.longName));
-  return MatchesShellPattern(pattern, item.displayName) || MatchesShellPattern(pattern, item.shortName) ||
-         MatchesPattern(pattern, item.rawName.data(), item.rawExt.data(), codePage);
+std::vector<ListEntry> EntriesNamed(const std::string& nameOrPattern, const std::vector<ListEntry>& items,
+                                    int codePage) {
+  std::vector<ListEntry> named;
+  auto take = [&](auto&& matches) {
+    for (const ListEntry& item : items)
+      if (item.displayName != "." && item.displayName != ".." && matches(item)) named.push_back(item);
+  };
+  take([&](const ListEntry& item) {
+    return SameFileName(nameOrPattern, item.shortName) ||
+           (!item.longName.empty() && SameFileName(nameOrPattern, item.longName));
+  });
+  // A long name may hold [ and ]: the entry of that name goes before the pattern.
+  if (named.empty() && IsShellPattern(nameOrPattern)) {
+    take([&](const ListEntry& item) {
+      return MatchesShellPattern(nameOrPattern, item.displayName) || MatchesShellPattern(nameOrPattern, item.shortName) ||
+             MatchesPattern(nameOrPattern, item.rawName.data(), item.rawExt.data(), codePage);
+    });
+  }
+  return named;
 }
 
 bool EnterImagePath(FatVolume& image, const std::string& imagePath) {
@@ -201,9 +215,7 @@ bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePa
   if (!ChangeToImagePath(ctx, image, dir)) return false;
   std::vector<ListEntry> items;
   image.FillListEntries(kSortDiskOrder, items);
-  for (const ListEntry& item : items)
-    if (item.displayName != "." && item.displayName != ".." && NameMatches(name, item, image.codePage))
-      found.push_back(item);
+  found = EntriesNamed(name, items, image.codePage);
   if (found.empty()) ctx.Fail("no " + imagePath + " in the image");
   return !found.empty();
 }

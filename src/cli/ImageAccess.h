@@ -65,10 +65,14 @@ bool ParseLabel(const std::string& text, int codePage, std::string& label, std::
 // A usage error when --truncate and --full are both given.
 bool ChangeOptionsConflict(const Context& ctx, const Arguments& args, const std::string& usage, int& exitCode);
 
-// Whether a name or pattern given on the command line names an entry: its
-// long or short name, without regard to case; '*', '?' and "[a-z]" as in
-// the shell, or as the Select command has them on the 8.3 name.
-bool NameMatches(const std::string& pattern, const ListEntry& item, int codePage);
+// The entries of a directory's `items` that a name or pattern given on the
+// command line names, "." and ".." left out: the entry whose long or short
+// name it is, without regard to case; when there is none and it is a
+// pattern, every entry it matches ('*', '?' and "[a-z]" as in the shell, or
+// as the Select command has them on the 8.3 name). A long name may hold
+// [ and ], so the entry of that name goes first.
+std::vector<ListEntry> EntriesNamed(const std::string& nameOrPattern, const std::vector<ListEntry>& items,
+                                    int codePage);
 
 // Makes an image path such as "\games\chess" (or "/games/chess") current;
 // false, saying nothing, when it names no directory.

@@ -53,10 +53,9 @@ public:
         failed = true;
         continue;
       }
-      std::vector<ListEntry> items, targets;
+      std::vector<ListEntry> items;
       image.FillListEntries(kSortDiskOrder, items);
-      for (const ListEntry& item : items)
-        if (item.displayName != ".." && NameMatches(name, item, image.codePage)) targets.push_back(item);
+      std::vector<ListEntry> targets = EntriesNamed(name, items, image.codePage);
       if (targets.empty()) {
         ctx.Fail("no " + pos[i] + " in the image");
         failed = true;

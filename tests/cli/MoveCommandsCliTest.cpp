@@ -209,6 +209,16 @@ TEST_F(MoveCommands, ListingANameOrPatternShowsWhatMdirShows) {
     EXPECT_FALSE(names.empty()) << ours;
     EXPECT_EQ(upper(names), upper(expected)) << ours << "\n" << r.out;
   }
+  // A long name holding [ and ] names itself, though it reads as a pattern too.
+  Put("in/Plan [v2].txt", "plan");
+  Put("in/Plan 2.txt", "other");
+  ASSERT_EQ(Run("inject " + Q("d.ima") + " " + Q("in/Plan [v2].txt") + " " + Q("in/Plan 2.txt")).exitCode, 0);
+  CommandResult named = Run("ls " + Q("d.ima") + " 'plan [V2].txt' --json");
+  EXPECT_NE(named.out.find("\"Plan [v2].txt\""), std::string::npos) << named.out;
+  EXPECT_EQ(named.out.find("Plan 2.txt"), std::string::npos) << named.out;
+  ASSERT_EQ(Run("ren " + Q("d.ima") + " 'Plan [v2].txt' 'Plan v3.txt'").exitCode, 0);
+  EXPECT_EQ(Mtype("/Plan v3.txt"), "plan");
+
   // A directory still lists its contents; a pattern that matches nothing is an error.
   CommandResult r = Run("ls " + Q("d.ima") + " '\\GAMES'");
   EXPECT_NE(r.out.find("top.txt"), std::string::npos) << r.out;
