@@ -84,6 +84,8 @@ TEST_F(MoveCommands, EachCommandLeavesASoundVolumeWithTheNamesAndBytesExpected) 
       // Only the case changes: the flags say it, then no flags again.
       {"ren a.txt lower.txt", {"/A.TXT"}, {"/lower.txt"}, {"/lower.txt", "a"}},
       {"ren a.txt lower.txt && ren LOWER.TXT A.TXT", {}, {}, {"/A.TXT", "a"}},
+      // Without long names, as a DOS machine needs them: as a copied file is named.
+      {"ren --short-names a.txt 'Long name.txt'", {"/A.TXT"}, {"/LONG_NAM.TXT"}, {"/LONG_NAM.TXT", "a"}},
       // A directory keeps its tree.
       {"ren '/games/sub' 'Saved games'", {"/GAMES/SUB/", "/GAMES/SUB/DEEP.DAT", "/GAMES/SUB/RO.TXT"},
        {"/GAMES/Saved games/", "/GAMES/Saved games/DEEP.DAT", "/GAMES/Saved games/RO.TXT"},

@@ -267,5 +267,22 @@ TEST_F(MoveEntry, DeletingATreeFreesEveryClusterOfIt) {
   EXPECT_FALSE(DeleteTree(image, 1));
 }
 
+// An entry that is not where the tree says (the image changed under it) is
+// neither renamed, moved nor deleted, and nothing else changes.
+TEST_F(MoveEntry, AnEntryNotWhereTheTreeSaysIsLeftAlone) {
+  const std::uint16_t games = build.AddDirectory(0, "GAMES");
+  build.AddFile(games, "X.DAT", std::string(1500, 'x'));
+  build.AddDirectory(0, "OTHER");
+  Reread();
+  image.WriteBytes(image.rootStart, 11, reinterpret_cast<const std::uint8_t*>("ELSEWHERE  "));
+  const std::vector<std::uint8_t> before = Bytes();
+  const int index = Index("GAMES");
+  EXPECT_EQ(RenameNode(image, index, "Games old").cause(), Cause::ImageDamaged);
+  EXPECT_EQ(MoveNode(image, index, *Node("OTHER").children).cause(), Cause::ImageDamaged);
+  EXPECT_EQ(DeleteTree(image, index).cause(), Cause::ImageDamaged);
+  EXPECT_EQ(Bytes(), before);
+  EXPECT_EQ(image.currentNodeCount(), 2u);
+}
+
 }  // namespace
 }  // namespace kvx
