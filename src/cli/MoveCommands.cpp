@@ -8,7 +8,6 @@
 
 #include "image/ImageStore.h"
 #include "image/MoveEntry.h"
-#include "shell/ShellPattern.h"
 
 #include <algorithm>
 
@@ -106,8 +105,7 @@ public:
     std::string newName;
     if (!EnterImagePath(image, destination)) {
       const auto [dir, name] = SplitImagePath(destination);
-      if (sources.size() != 1 || IsShellPattern(sources[0]))
-        return ctx.Fail("no directory " + destination + " in the image");
+      if (sources.size() != 1) return ctx.Fail("no directory " + destination + " in the image");
       if (!EnterImagePath(image, dir)) return ctx.Fail("no directory " + dir + " in the image");
       newName = name;
     }
