@@ -80,7 +80,7 @@ TreeCounts CountTree(FatVolume& image) {
   if (!image.EnsureTree()) return counts;
   KeepCurrentDirectory back(image);
   image.ChangeDirectory(DirectoryMove::Root);
-  WalkTree(image, counts);
+  WalkTree(image, counts, kSortDiskOrder, ListDetail::Bare);
   return counts;
 }
 

@@ -117,6 +117,10 @@ struct ListEntry {
   std::uint16_t selected = 0;
 };
 
+// What a list entry holds: everything, or no names but the raw 8.3 bytes
+// (for walks that only count).
+enum class ListDetail { Full, Bare };
+
 // Negative when a goes first: directories first, then by the key (names
 // and types without regard to case).
 int CompareItems(const ListEntry& a, const ListEntry& b, char key);

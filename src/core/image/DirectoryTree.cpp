@@ -246,22 +246,25 @@ std::uint32_t FatVolume::ListCount() {
   return (count > 0 && (*currentNodes)[0].IsDot()) ? count - 1 : count;
 }
 
-bool FatVolume::FillListEntries(char sortKey, std::vector<ListEntry>& items) {
+bool FatVolume::FillListEntries(char sortKey, std::vector<ListEntry>& items, ListDetail detail) {
   items.clear();
   EnsureTree();
   if (!treeBuilt || !currentNodes) return false;
   const NodeArray& nodes = *currentNodes;
   const std::size_t start = (!nodes.empty() && nodes[0].IsDot()) ? 1 : 0;
   items.reserve(nodes.size() - start);
+  const bool names = detail == ListDetail::Full || sortKey != kSortDiskOrder;
   for (std::size_t i = start; i < nodes.size(); ++i) {
     const DirNode& n = nodes[i];
     ListEntry item;
     item.rawName = n.name;
     item.rawExt = n.ext;
-    item.displayName = n.IsDotEntry() ? DisplayName(n.name.data(), n.ext.data()) : ShownName(n);
-    item.shortName = StoredShortName(n.name.data(), n.ext.data(), codePage);
-    item.hostName = n.IsDotEntry() ? item.displayName : NameOnHost(n);
-    item.longName = n.longName;
+    if (names) {
+      item.displayName = n.IsDotEntry() ? DisplayName(n.name.data(), n.ext.data()) : ShownName(n);
+      item.shortName = StoredShortName(n.name.data(), n.ext.data(), codePage);
+      item.hostName = n.IsDotEntry() ? item.displayName : NameOnHost(n);
+      item.longName = n.longName;
+    }
     item.attr = n.attr;
     item.isDirectory = n.IsDirectory() ? 1 : 0;
     item.time = n.time;

@@ -135,7 +135,8 @@ public:
   // fails when it has maxLength characters or more (maxLength 0: no limit).
   bool GetCurrentPath(std::string& out, std::size_t maxLength = 0);
   std::uint32_t ListCount();
-  bool FillListEntries(char sortKey, std::vector<ListEntry>& items);
+  // The current directory's entries; a sorted list always has its names.
+  bool FillListEntries(char sortKey, std::vector<ListEntry>& items, ListDetail detail = ListDetail::Full);
   // The label, 11 characters space padded; false when the root holds none.
   bool GetVolumeLabel(std::string& out);
   // Builds the nodes of one directory from the maxEntries raw entries of its

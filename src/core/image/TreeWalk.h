@@ -30,9 +30,10 @@ public:
 };
 
 // Walks from the current directory with items in `sortKey` order; the current
-// directory is the same afterwards. False when the walk could not start (no
-// final tree) or the visitor stopped it.
-bool WalkTree(FatVolume& image, TreeVisitor& visitor, char sortKey = kSortDiskOrder);
+// directory is the same afterwards; `detail` says what the items hold. False
+// when the walk could not start (no final tree) or the visitor stopped it.
+bool WalkTree(FatVolume& image, TreeVisitor& visitor, char sortKey = kSortDiskOrder,
+              ListDetail detail = ListDetail::Full);
 
 // The directories the walk can enter: real subdirectories, not "." or "..".
 bool IsWalkableDirectory(const ListEntry& item);

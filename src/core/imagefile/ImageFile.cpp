@@ -41,8 +41,7 @@ BootSectorLocation FindBootSector(std::span<const std::uint8_t> head, std::uint6
   BootSectorLocation where;
   const std::size_t read = std::min(head.size(), kBootSectorSearchBytes);
   if (read <= 515) return where;
-  std::vector<std::uint8_t> b(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(read));
-  b[0] = 0xEB;  // offset 0 always passes the jump test
+  const std::uint8_t* b = head.data();
   // A DOS 1.x disk has no parameter block; its FAT's media byte gives one.
   std::uint8_t dos1x[boot::kHeadBytes];
   std::copy_n(head.begin(), boot::kHeadBytes, dos1x);
@@ -52,7 +51,8 @@ BootSectorLocation FindBootSector(std::span<const std::uint8_t> head, std::uint6
     return where;
   }
   for (std::size_t p = 0; p + 516 <= read; ++p) {
-    if (b[p] != 0xEB || b[p + 513] != 0xFF || b[p + 514] != 0xFF) continue;
+    // Offset 0 always passes the jump test.
+    if ((p != 0 && b[p] != 0xEB) || b[p + 513] != 0xFF || b[p + 514] != 0xFF) continue;
     // Headers of 256 bytes or more must be followed by a signed boot sector.
     if (p >= 256 && (b[p + 510] != 0x55 || b[p + 511] != 0xAA)) continue;
     if (boot::Get16(&b[p], boot::kBytesPerSector) != 512 || boot::Get16(&b[p], boot::kHeads) > 2) continue;

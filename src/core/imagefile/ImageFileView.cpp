@@ -63,10 +63,13 @@ Status ImageFileView::OpenRaw(const std::string& path, BootSectorLocation& where
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st{};
   if (fd_ < 0 || fstat(fd_, &st) != 0) return Status::Host(errno, path);
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBootSectorSearchBytes);
-  const ssize_t got = ::pread(fd_, buffer.get(), kBootSectorSearchBytes, 0);
+  // The first bytes go to the window, which keeps them when the image starts there.
+  if (!window_) window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowBytes);
+  static_assert(kBootSectorSearchBytes <= kHeadReadBytes && kHeadReadBytes <= kWindowBytes);
+  const ssize_t got = ::pread(fd_, window_.get(), kHeadReadBytes, 0);
   if (got < 0) return Status::Host(errno, path);
-  const std::span<const std::uint8_t> head(buffer.get(), static_cast<std::size_t>(got));
+  const std::span<const std::uint8_t> head(window_.get(),
+                                           std::min<std::size_t>(static_cast<std::size_t>(got), kBootSectorSearchBytes));
   if (IsImageContainer(head)) {
     ::close(fd_);
     fd_ = -1;
@@ -77,7 +80,8 @@ Status ImageFileView::OpenRaw(const std::string& path, BootSectorLocation& where
     return Status::Fail(Cause::NotAnImage, path, LoadText(kTxtNoBootSector));
   header_ = where.headerLength;
   available_ = std::min<std::uint64_t>(static_cast<std::uint64_t>(st.st_size) - header_, UINT32_MAX);
-  if (!window_) window_ = std::make_unique_for_overwrite<std::uint8_t[]>(kWindowBytes);
+  windowStart_ = 0;
+  windowBytes_ = header_ == 0 ? static_cast<std::uint32_t>(std::min<std::uint64_t>(got, available_)) : 0;
   return Status();
 }
 
@@ -143,10 +147,12 @@ bool ImageFileView::ReadBytes(std::uint32_t offset, std::uint32_t length, std::u
       break;
     }
     if (at < windowStart_ || at >= windowStart_ + windowBytes_) {
-      // Reading on from the window (a file's data) takes a whole window; a
-      // read elsewhere (a directory here and there) only the page it is in.
+      // Reading on from the window (a file's data) takes twice as much as
+      // the last time, up to a whole window; a read elsewhere (a directory
+      // here and there) only the page it is in.
       const bool onward = windowBytes_ != 0 && at == windowStart_ + windowBytes_;
-      if (!LoadWindow(onward ? at : at - at % kPageBytes, onward ? kWindowBytes : kPageBytes)) {
+      if (!LoadWindow(onward ? at : at - at % kPageBytes,
+                      onward ? std::min(kWindowBytes, 2 * windowBytes_) : kPageBytes)) {
         if (at >= windowStart_ + windowBytes_) return false;
       }
     }

@@ -20,6 +20,8 @@ class ImageFileView : public FatVolume {
 public:
   static constexpr std::uint32_t kWindowBytes = 65536;
   static constexpr std::uint32_t kPageBytes = 4096;
+  // What opening reads: the boot sector's search area, in whole pages.
+  static constexpr std::uint32_t kHeadReadBytes = 16384;
 
   ImageFileView() = default;
   ~ImageFileView() override;

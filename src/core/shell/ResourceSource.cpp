@@ -2,6 +2,7 @@
 
 #include "shell/PathUtils.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -112,19 +113,12 @@ bool ResourceSource::Add(std::string_view content, int stringBase, std::string* 
 }
 
 void ResourceSource::AddDeferred(std::string_view content, int stringBase) {
-  deferred_.push_back({content, stringBase});
+  deferred_.push_back({.content = content, .stringBase = stringBase});
 }
 
-const ResourceSource::Tables& ResourceSource::WithStrings(std::optional<int> number) const {
-  // Content at base b holds texts b to b + kMaxTextNumber; read in the order
-  // added, so that a later text of the same number wins as with Add.
-  std::size_t needed = 0;
-  for (std::size_t i = 0; i < deferred_.size(); ++i) {
-    const int base = deferred_[i].stringBase;
-    if (!number || (*number >= base && *number - base <= kMaxTextNumber)) needed = i + 1;
-  }
-  for (std::size_t i = 0; i < needed; ++i) {
-    Deferred& d = deferred_[i];
+const ResourceSource::Tables& ResourceSource::WithStrings() const {
+  // Read in the order added, so that a later text of the same number wins as with Add.
+  for (Deferred& d : deferred_) {
     if (d.stringsRead) continue;
     d.stringsRead = true;
     if (std::optional<TextCatalogue> catalogue = ParseTextCatalogue(d.content, nullptr, CatalogueParts::Strings))
@@ -156,9 +150,20 @@ std::optional<ResourceSource> ResourceSource::FromFile(const std::string& path, 
 }
 
 std::optional<std::string> ResourceSource::Text(int number) const {
-  const auto& strings = WithStrings(number).strings;
-  const auto it = strings.find(number);
-  if (it == strings.end()) return std::nullopt;
+  // Deferred content holds texts base to base + kMaxTextNumber; the one added
+  // last wins. It is looked up where it lies: a program shows a few texts.
+  for (auto d = deferred_.rbegin(); d != deferred_.rend(); ++d) {
+    if (number < d->stringBase || number - d->stringBase > kMaxTextNumber) continue;
+    if (!d->indexed) {
+      d->indexed = true;
+      if (std::optional<std::vector<RawText>> index = IndexCatalogueStrings(d->content)) d->index = std::move(*index);
+    }
+    const auto it = std::lower_bound(d->index.begin(), d->index.end(), number - d->stringBase,
+                                     [](const RawText& t, int n) { return t.number < n; });
+    if (it != d->index.end() && it->number == number - d->stringBase) return UnescapeText(it->text);
+  }
+  const auto it = tables_.strings.find(number);
+  if (it == tables_.strings.end()) return std::nullopt;
   return it->second;
 }
 
@@ -176,7 +181,7 @@ const DialogTexts* ResourceSource::Dialog(std::string_view name) const {
 
 std::vector<int> ResourceSource::TextNumbers() const {
   std::vector<int> numbers;
-  for (const auto& entry : WithStrings(std::nullopt).strings) numbers.push_back(entry.first);
+  for (const auto& entry : WithStrings().strings) numbers.push_back(entry.first);
   return numbers;
 }
 

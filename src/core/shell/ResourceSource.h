@@ -65,12 +65,13 @@ private:
     int stringBase = 0;
     bool stringsRead = false;
     bool sectionsRead = false;
+    bool indexed = false;
+    std::vector<RawText> index;  // its texts, for looking up a few
   };
   static void TakeStrings(Tables& tables, TextCatalogue& catalogue, int stringBase);
   static bool TakeSections(Tables& tables, const TextCatalogue& catalogue, std::string* error);
-  // The tables once every deferred content that may hold text `number`
-  // (and every one added before it) is read; without a number, all of them.
-  const Tables& WithStrings(std::optional<int> number) const;
+  // The tables once every deferred content's strings are read.
+  const Tables& WithStrings() const;
   // The tables once every deferred content's menus and dialogs are read.
   const Tables& WithSections() const;
 

@@ -28,11 +28,6 @@ std::optional<int> ParseTextNumber(std::string_view key) {
   return value;
 }
 
-std::optional<TextCatalogue> Fail(std::string* error, int line, const std::string& reason) {
-  if (error) *error = "line " + std::to_string(line) + ": " + reason;
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string UnescapeText(std::string_view text) {
@@ -58,14 +53,19 @@ std::string UnescapeText(std::string_view text) {
   return out;
 }
 
-std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::string* error, CatalogueParts parts) {
+namespace {
+
+// Goes through a file's lines: `section(name, line)` for each header,
+// `entry(section, key, text as written, line)` for each entry; either may
+// return a reason to stop (empty: go on). Returns the first malformed line's
+// reason as "line N: reason", or nothing.
+template <typename OnSection, typename OnEntry>
+std::optional<std::string> WalkCatalogue(std::string_view content, OnSection section, OnEntry entry) {
   constexpr std::string_view kBom = "\xEF\xBB\xBF";
   if (content.substr(0, kBom.size()) == kBom) content.remove_prefix(kBom.size());
-
-  TextCatalogue catalogue;
-  std::vector<std::pair<int, int>> numberLines;  // text number, line that gave it
-  std::optional<std::string_view> section;
+  std::optional<std::string_view> current;
   int lineNumber = 0;
+  auto fail = [&](const std::string& reason) { return "line " + std::to_string(lineNumber) + ": " + reason; };
 
   while (!content.empty()) {
     std::size_t end = content.find('\n');
@@ -78,38 +78,77 @@ std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::s
     if (trimmed.empty() || trimmed.front() == '#') continue;
 
     if (trimmed.front() == '[') {
-      if (trimmed.back() != ']') return Fail(error, lineNumber, "section header without ']'");
+      if (trimmed.back() != ']') return fail("section header without ']'");
       std::string_view name = Trim(trimmed.substr(1, trimmed.size() - 2));
-      if (name.empty()) return Fail(error, lineNumber, "empty section name");
-      section = name;
-      const bool kept = name != kStringsSection && parts == CatalogueParts::All;
-      if (kept) catalogue.sections[std::string(name)];  // listed even when empty
+      if (name.empty()) return fail("empty section name");
+      current = name;
+      if (std::string why = section(name, lineNumber); !why.empty()) return fail(why);
       continue;
     }
 
-    if (!section) return Fail(error, lineNumber, "entry before any section");
+    if (!current) return fail("entry before any section");
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return Fail(error, lineNumber, "missing '='");
+    if (eq == std::string_view::npos) return fail("missing '='");
     std::string_view key = Trim(line.substr(0, eq));
-    if (key.empty()) return Fail(error, lineNumber, "missing key before '='");
-    const std::string_view raw = line.substr(eq + 1);  // verbatim, blanks kept
+    if (key.empty()) return fail("missing key before '='");
+    // The text runs verbatim, blanks kept.
+    if (std::string why = entry(*current, key, line.substr(eq + 1), lineNumber); !why.empty()) return fail(why);
+  }
+  return std::nullopt;
+}
 
-    if (*section != kStringsSection) {
-      if (parts == CatalogueParts::All)
-        catalogue.sections.find(*section)->second.emplace_back(std::string(key), UnescapeText(raw));
-      continue;
-    }
-    std::optional<int> number = ParseTextNumber(key);
-    if (!number) return Fail(error, lineNumber, "bad text number '" + std::string(key) + "'");
-    if (!catalogue.strings.try_emplace(*number, UnescapeText(raw)).second) {
-      const auto first = std::find_if(numberLines.begin(), numberLines.end(),
-                                      [&](const auto& given) { return given.first == *number; });
-      return Fail(error, lineNumber,
-                  "text " + std::to_string(*number) + " already given on line " + std::to_string(first->second));
-    }
-    numberLines.emplace_back(*number, lineNumber);
+}  // namespace
+
+std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::string* error, CatalogueParts parts) {
+  TextCatalogue catalogue;
+  std::vector<std::pair<int, int>> numberLines;  // text number, line that gave it
+  const std::optional<std::string> failed = WalkCatalogue(
+      content,
+      [&](std::string_view name, int) {
+        if (name != kStringsSection && parts == CatalogueParts::All)
+          catalogue.sections[std::string(name)];  // listed even when empty
+        return std::string();
+      },
+      [&](std::string_view section, std::string_view key, std::string_view raw, int lineNumber) {
+        if (section != kStringsSection) {
+          if (parts == CatalogueParts::All)
+            catalogue.sections.find(section)->second.emplace_back(std::string(key), UnescapeText(raw));
+          return std::string();
+        }
+        std::optional<int> number = ParseTextNumber(key);
+        if (!number) return "bad text number '" + std::string(key) + "'";
+        if (!catalogue.strings.try_emplace(*number, UnescapeText(raw)).second) {
+          const auto first = std::find_if(numberLines.begin(), numberLines.end(),
+                                          [&](const auto& given) { return given.first == *number; });
+          return "text " + std::to_string(*number) + " already given on line " + std::to_string(first->second);
+        }
+        numberLines.emplace_back(*number, lineNumber);
+        return std::string();
+      });
+  if (failed) {
+    if (error) *error = *failed;
+    return std::nullopt;
   }
   return catalogue;
+}
+
+std::optional<std::vector<RawText>> IndexCatalogueStrings(std::string_view content) {
+  std::vector<RawText> index;
+  const std::optional<std::string> failed =
+      WalkCatalogue(content, [](std::string_view, int) { return std::string(); },
+                    [&](std::string_view section, std::string_view key, std::string_view raw, int) {
+                      if (section != kStringsSection) return std::string();
+                      const std::optional<int> number = ParseTextNumber(key);
+                      if (!number) return std::string("bad text number");
+                      index.push_back({*number, raw});
+                      return std::string();
+                    });
+  if (failed) return std::nullopt;
+  std::sort(index.begin(), index.end(), [](const RawText& a, const RawText& b) { return a.number < b.number; });
+  const auto twice = std::adjacent_find(index.begin(), index.end(),
+                                        [](const RawText& a, const RawText& b) { return a.number == b.number; });
+  if (twice != index.end()) return std::nullopt;
+  return index;
 }
 
 }  // namespace kvx

@@ -36,6 +36,16 @@ enum class CatalogueParts { All, Strings };
 std::optional<TextCatalogue> ParseTextCatalogue(std::string_view content, std::string* error,
                                                 CatalogueParts parts = CatalogueParts::All);
 
+// One [strings] entry as written: its text number, escapes not resolved.
+struct RawText {
+  int number = 0;
+  std::string_view text;
+};
+// The [strings] entries of a file by text number, without copying them;
+// nothing when ParseTextCatalogue would refuse the file. For finding a few
+// texts of a large file.
+std::optional<std::vector<RawText>> IndexCatalogueStrings(std::string_view content);
+
 // Resolves \n, \t and \\; any other backslash stays as written.
 std::string UnescapeText(std::string_view text);
 
