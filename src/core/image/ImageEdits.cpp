@@ -85,7 +85,8 @@ Status DeleteTree(FatVolume& image, std::size_t index) {
   OwnedChains chains(image);
   {
     KeepCurrentDirectory back(image);
-    if (!image.ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(index)) || !WalkTree(image, chains))
+    if (!image.ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(index)) ||
+        !WalkTree(image, chains, kSortDiskOrder, ListDetail::Bare))
       return Status::Fail(Cause::NotFound, image.ShownName(node));
   }
   if (node.cluster != 0) chains.firsts.push_back(node.cluster);
