@@ -267,6 +267,35 @@ TEST_F(MoveEntry, DeletingATreeFreesEveryClusterOfIt) {
   EXPECT_FALSE(DeleteTree(image, 1));
 }
 
+// A full subdirectory grows by a cluster to take a moved entry; with no
+// cluster left the move is refused and nothing changes.
+TEST_F(MoveEntry, AFullSubdirectoryGrowsForAMovedEntry) {
+  const std::uint16_t full = build.AddDirectory(0, "FULL");
+  for (int i = 0; i < 14; ++i) build.AddFile(full, "F" + std::to_string(i) + ".TXT", "");
+  build.AddFile(0, "A.TXT", "a");
+  build.AddFile(0, "B.TXT", "b");
+  Reread();
+  ASSERT_EQ(image.currentNodeCount(), 3u);
+  NodeArray& target = *Node("FULL").children;
+  ASSERT_EQ(target.size(), 16u) << "one 512-byte cluster holds 16 entries";
+  const std::uint32_t free = image.FreeClusterCount();
+  ASSERT_TRUE(MoveNode(image, Index("A.TXT"), target));
+  EXPECT_EQ(image.FreeClusterCount(), free - 1);
+  std::vector<std::uint16_t> chain;
+  ASSERT_TRUE(image.ChainClusters(full, chain));
+  EXPECT_EQ(chain.size(), 2u);
+  Reread("\\FULL");
+  EXPECT_EQ(Content("A.TXT"), "a");
+
+  // Fill the rest of the image, and the second cluster too.
+  for (int i = 14; i < 29; ++i) build.AddFile(full, "F" + std::to_string(i) + ".TXT", "");
+  build.AllocateChain(image.FreeClusterCount());
+  Reread();
+  const std::vector<std::uint8_t> before = Bytes();
+  EXPECT_EQ(MoveNode(image, Index("B.TXT"), *Node("FULL").children).cause(), Cause::ImageFull);
+  EXPECT_EQ(Bytes(), before);
+}
+
 // An entry that is not where the tree says (the image changed under it) is
 // neither renamed, moved nor deleted, and nothing else changes.
 TEST_F(MoveEntry, AnEntryNotWhereTheTreeSaysIsLeftAlone) {
