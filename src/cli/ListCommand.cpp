@@ -21,7 +21,7 @@ class ListCommand : public Command {
 public:
   options::CommandDef Definition() const override {
     return {.name = "ls",
-            .summary = "list a directory of an image, or the entries a path or pattern names",
+            .summary = "list a directory, a file or a pattern of an image",
             .synopsis = {"FILE [\\DIR]", "FILE \\PATH"},
             .arguments = {{.name = "FILE", .kind = options::ValueKind::kFile},
                           {.name = "\\DIR",
