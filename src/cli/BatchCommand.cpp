@@ -54,7 +54,7 @@ public:
       if (!json_) ctx_.out << "Image " << name << "\n\n";
       return true;
     }
-    DirectoryListing listing(image, true);
+    DirectoryListing listing(image, true, json_ ? DirectoryListing::As::Json : DirectoryListing::As::Text);
     {
       KeepCurrentDirectory back(image);
       image.ChangeDirectory(DirectoryMove::Root);

@@ -4,7 +4,7 @@
 #include "CommandList.h"
 #include "ImageAccess.h"
 
-#include "image/ImageStore.h"
+#include "imagefile/ImageFileView.h"
 
 #include <ostream>
 
@@ -29,9 +29,8 @@ public:
   int Run(Context& ctx, const Arguments& args) override {
     const auto& pos = args.positional();
     if (pos.size() < 2) return ctx.UsageError("cat needs FILE and at least one PATH", Usage());
-    ImageStore image(&ctx.ui);
-    image.codePage = ctx.codePage;
-    if (!LoadImage(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
+    ImageFileView image;
+    if (!OpenImageToRead(ctx, pos[0], image) || !RequireTree(ctx, pos[0], image)) return kExitFailed;
     bool failed = false;
     for (std::size_t i = 1; i < pos.size(); ++i) {
       std::vector<ListEntry> found;

@@ -33,8 +33,15 @@ std::string AttributeLetters(std::uint8_t attributes) {
 void DirectoryListing::BeginDirectory(const std::string& path, const std::vector<ListEntry>& all) {
   const std::vector<ListEntry> items = pattern_.empty() ? all : EntriesNamed(pattern_, all, image_.codePage);
   if (items.empty() && !pattern_.empty()) return;
-  text += "\n Directory of " + path + "\n\n";
   std::uint64_t total = 0;
+  for (const ListEntry& e : items) total += e.size;
+  entries += items.size();
+  bytes += total;
+  if (as_ == As::Json) {
+    directories.push_back(DirectoryJson(image_, path, items));
+    return;
+  }
+  text += "\n Directory of " + path + "\n\n";
   for (const ListEntry& e : items) {
     // As mdir has it: the 8.3 name, and the long name last when there is one.
     AppendPadded(text, e.longName.empty() ? e.displayName : e.shortName, 13);
@@ -51,12 +58,8 @@ void DirectoryListing::BeginDirectory(const std::string& path, const std::vector
     text += AttributeLetters(e.attr);
     if (!e.longName.empty()) text.append("  ").append(e.longName);
     text += '\n';
-    total += e.size;
   }
   text += "     " + std::to_string(items.size()) + " entries, " + std::to_string(total) + " bytes\n";
-  directories.push_back(DirectoryJson(image_, path, items));
-  entries += items.size();
-  bytes += total;
 }
 
 TreeVisitor::Next DirectoryListing::Item(const ListEntry& item) {

@@ -17,23 +17,25 @@ namespace kvx::cli {
 std::string AttributeLetters(std::uint8_t attributes);
 
 // Walks from the current directory, into every subdirectory when recursive,
-// and keeps each directory's listing both ways. With a pattern (a name, or
+// and keeps each directory's listing as text or as JSON. With a pattern (a name, or
 // one with * ? [a-z]) only the entries it matches are listed, and only
 // directories that hold some.
 class DirectoryListing : public TreeVisitor {
 public:
-  DirectoryListing(FatVolume& image, bool recursive, std::string pattern = {})
-      : image_(image), recursive_(recursive), pattern_(std::move(pattern)) {}
+  enum class As { Text, Json };
+  DirectoryListing(FatVolume& image, bool recursive, As as, std::string pattern = {})
+      : image_(image), recursive_(recursive), as_(as), pattern_(std::move(pattern)) {}
   void BeginDirectory(const std::string& path, const std::vector<ListEntry>& items) override;
   Next Item(const ListEntry& item) override;
 
-  std::string text;                      // " Directory of \\GAMES" blocks
-  Json directories = Json::array();      // DirectoryJson of each
+  std::string text;                      // As::Text: " Directory of \\GAMES" blocks
+  Json directories = Json::array();      // As::Json: DirectoryJson of each
   std::uint64_t entries = 0, bytes = 0;  // over every directory listed
 
 private:
   FatVolume& image_;
   bool recursive_;
+  As as_;
   std::string pattern_;
 };
 

@@ -209,7 +209,7 @@ bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imageP
   return false;
 }
 
-bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePath, std::vector<ListEntry>& found) {
+bool MatchingEntries(Context& ctx, FatVolume& image, const std::string& imagePath, std::vector<ListEntry>& found) {
   found.clear();
   const auto [dir, name] = SplitImagePath(imagePath);
   if (!ChangeToImagePath(ctx, image, dir)) return false;

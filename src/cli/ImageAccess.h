@@ -83,6 +83,6 @@ bool ChangeToImagePath(Context& ctx, FatVolume& image, const std::string& imageP
 // Makes the directory of "\\DIR\\NAME" current and gives its entries that
 // NAME (a name or pattern) matches, "." and ".." left out; prints why and
 // returns false when the directory or every such entry is missing.
-bool MatchingEntries(Context& ctx, ImageStore& image, const std::string& imagePath, std::vector<ListEntry>& found);
+bool MatchingEntries(Context& ctx, FatVolume& image, const std::string& imagePath, std::vector<ListEntry>& found);
 
 }  // namespace kvx::cli

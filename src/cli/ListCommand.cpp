@@ -63,7 +63,8 @@ public:
       pattern = name;
     }
 
-    DirectoryListing listing(image, recursive, pattern);
+    DirectoryListing listing(image, recursive,
+                             args.Has("--json") ? DirectoryListing::As::Json : DirectoryListing::As::Text, pattern);
     WalkTree(image, listing, key);
     if (!pattern.empty() && listing.entries == 0) return ctx.Fail("no " + pos[1] + " in the image");
     if (args.Has("--json")) {

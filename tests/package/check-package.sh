@@ -47,7 +47,8 @@ echo "== every library the programs link comes from a package they depend on"
 depends=$(dpkg-deb --field "$deb" Depends)
 for program in "$root"/usr/bin/*; do
   for soname in $(readelf --dynamic "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
-    lib=$(ldd "$program" | awk -v name="$soname" '$1 == name && $3 ~ /^\// {print $3}')
+    # ldd names the dynamic loader by its path.
+    lib=$(ldd "$program" | awk -v name="$soname" '$1 == name && $3 ~ /^\// {print $3} $1 ~ ("/" name "$") {print $1}')
     [ -n "$lib" ] || fail "$(basename "$program") needs $soname, which is not found"
     owner=$(dpkg-query --search "$lib" 2>/dev/null || dpkg-query --search "$(readlink -f "$lib")")
     owner=${owner%%:*}
