@@ -1,5 +1,6 @@
 // Image files edited and put back: a small host tree and a file injected
-// into the directory the input picks and deleted again, a directory made
+// into the directory the input picks, renamed and moved about, and deleted
+// again, a directory made
 // and removed, the label set and cleared. Afterwards the image, saved and
 // loaded again, must hold the tree it started with, and every cluster taken
 // must be free again but those the directory grew by.
@@ -13,6 +14,7 @@
 #include "image/HostNames.h"
 #include "image/ImageEdits.h"
 #include "image/Inject.h"
+#include "image/MoveEntry.h"
 #include "imagefile/ImageFile.h"
 
 #include <fstream>
@@ -25,6 +27,8 @@ constexpr const char* kTreeName = "FUZZTREE";
 constexpr const char* kFileName = "ONE.TXT";
 constexpr const char* kDirName = "FUZZDIR";
 constexpr const char* kLabel = "FUZZ LABEL";
+constexpr const char* kRenamedTree = "Renamed tree";
+constexpr const char* kMovedFile = "Moved back.txt";
 
 void WriteHostFile(const std::string& path, std::size_t bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -51,26 +55,30 @@ bool Present(FatVolume& image, const char* hostName) {
   return image.FindNode(n.name.data(), n.ext.data()) >= 0;
 }
 
-// Deletes an entry of the current directory, a directory with everything in it.
-void DeleteTree(FatVolume& image, const std::uint8_t* name8, const std::uint8_t* ext3) {
-  const int index = image.FindNode(name8, ext3);
-  if (index < 0) return;
-  if ((*image.currentNodes)[index].IsDirectory()) {
-    KeepCurrentDirectory keep(image);
-    if (image.ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(index))) {
-      std::vector<ListEntry> items;
-      image.FillListEntries(kSortDiskOrder, items);
-      for (const ListEntry& item : items)
-        if (item.displayName != "." && item.displayName != "..")
-          DeleteTree(image, item.rawName.data(), item.rawExt.data());
-    }
-  }
-  DeleteEntry(image, name8, ext3, true);
+// Deletes the entry of the current directory a name names, a directory
+// with everything in it.
+void DeleteNamed(FatVolume& image, const char* name) {
+  const int index = image.FindByName(name);
+  if (index >= 0) DeleteTree(image, static_cast<std::size_t>(index));
 }
 
-void DeleteTree(FatVolume& image, const char* hostName) {
-  const ShortName n = ShortNameForHost(hostName, image.codePage);
-  DeleteTree(image, n.name.data(), n.ext.data());
+// Renames the injected tree, moves the injected file into it and back out
+// under a long name; either step may be refused (a full directory or image).
+void RenameAndMove(FatVolume& image) {
+  const int tree = image.FindByName(kTreeName);
+  if (tree < 0 || !RenameNode(image, static_cast<std::size_t>(tree), kRenamedTree)) return;
+  ListEveryDirectory(image);
+  const int renamed = image.FindByName(kRenamedTree), file = image.FindByName(kFileName);
+  if (renamed < 0 || file < 0) return;
+  NodeArray* into = (*image.currentNodes)[static_cast<std::size_t>(renamed)].children.get();
+  NodeArray& here = *image.currentNodes;
+  if (!into || !MoveNode(image, static_cast<std::size_t>(file), *into)) return;
+  KeepCurrentDirectory keep(image);
+  const int inside = image.FindByName(kRenamedTree);
+  if (inside < 0 || !image.ChangeDirectory(DirectoryMove::Enter, static_cast<std::uint16_t>(inside))) return;
+  const int moved = image.FindByName(kFileName);
+  Check(moved >= 0, "a moved file is not in its new directory");
+  MoveNode(image, static_cast<std::size_t>(moved), here, kMovedFile);
 }
 
 // Clusters of the directory a path leads to (0 for the root).
@@ -99,15 +107,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint32_t freeBefore = image.FreeClusterCount();
   if (!EnterDirectory(image, where)) return 0;
   // Names met in the image are merged or replaced: nothing to compare then.
-  const bool fresh = !Present(image, kTreeName) && !Present(image, kFileName) && !Present(image, kDirName);
+  bool fresh = true;
+  for (const char* name : {kTreeName, kFileName, kDirName, kRenamedTree, kMovedFile})
+    fresh = fresh && !Present(image, name) && image.FindByName(name) < 0;
 
   InjectHostPaths(ui, image, {host.tree, host.file}, false, true);
   ListEveryDirectory(image);
-  DeleteTree(image, kTreeName);
-  DeleteTree(image, kFileName);
+  RenameAndMove(image);
+  ListEveryDirectory(image);
+  for (const char* name : {kTreeName, kRenamedTree, kFileName, kMovedFile}) DeleteNamed(image, name);
   if (MakeDirectory(image, kDirName)) {
     ListEveryDirectory(image);
-    DeleteTree(image, kDirName);
+    DeleteNamed(image, kDirName);
   }
   std::string label, padded = kLabel;
   padded.resize(11, ' ');
