@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "CommandList.h"
 #include "ImageAccess.h"
+#include "JsonOutput.h"
 
 #include "check/CheckImage.h"
 #include "image/ImageStore.h"
@@ -11,7 +12,6 @@
 #include "shell/Texts.h"
 #include "shell/TextIds.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 
@@ -22,81 +22,19 @@ namespace {
 constexpr int kExitFindings = 1;     // the image holds damage (or still does after the repair)
 constexpr int kExitNotAnImage = 2;   // no FAT12 floppy image
 
-// Just enough JSON for the report: strings, numbers, arrays and objects.
-class JsonWriter {
-public:
-  explicit JsonWriter(std::ostream& out) : out_(out) {}
-  void Open(char bracket) {
-    Separate();
-    out_ << bracket;
-    first_ = true;
-  }
-  void Close(char bracket) {
-    out_ << bracket;
-    first_ = false;
-  }
-  void Key(const std::string& key) {
-    String(key);
-    out_ << ':';
-    first_ = true;
-  }
-  void String(const std::string& text) {
-    Separate();
-    out_ << '"';
-    for (const char c : text) {
-      const unsigned char u = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') out_ << '\\' << c;
-      else if (c == '\n') out_ << "\\n";
-      else if (u < 0x20) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-        out_ << escaped;
-      } else out_ << c;
-    }
-    out_ << '"';
-    first_ = false;
-  }
-  void Number(std::uint64_t n) {
-    Separate();
-    out_ << n;
-    first_ = false;
-  }
-
-private:
-  void Separate() {
-    if (!first_) out_ << ',';
-  }
-  std::ostream& out_;
-  bool first_ = true;
-};
-
-void FindingsJson(JsonWriter& json, const std::vector<Finding>& findings) {
-  json.Open('[');
+Json FindingsJson(const std::vector<Finding>& findings) {
+  Json list = Json::array();
   for (const Finding& f : findings) {
-    json.Open('{');
-    json.Key("kind");
-    json.String(KindName(f.kind));
-    json.Key("area");
-    json.String(f.place.AreaName());
+    Json one = {{"kind", KindName(f.kind)}, {"area", f.place.AreaName()}};
     if (f.place.area == Place::Area::Entry) {
-      json.Key("path");
-      json.String(f.place.path);
-      json.Key("directory");
-      json.String(f.place.directory);
-      json.Key("slot");
-      json.Number(f.place.slot);
+      one["path"] = f.place.path;
+      one["directory"] = f.place.directory;
+      one["slot"] = f.place.slot;
     }
-    json.Key("text");
-    json.String(f.text);
-    json.Close('}');
+    one["text"] = f.text;
+    list.push_back(std::move(one));
   }
-  json.Close(']');
-}
-
-void StringsJson(JsonWriter& json, const std::vector<std::string>& texts) {
-  json.Open('[');
-  for (const std::string& t : texts) json.String(t);
-  json.Close(']');
+  return list;
 }
 
 void FindingsText(std::ostream& out, const std::vector<Finding>& findings) {
@@ -154,17 +92,13 @@ public:
     if (out && !SameFile(*out, path) && !MayWriteFile(ctx, *out)) return kExitFailed;
 
     const bool json = args.Has("--json");
-    JsonWriter writer(ctx.out);
     if (!repair) {
       const CheckReport report = CheckImage(image, scan);
       if (!report.status) return NotAnImage(ctx, path, report.status);
       if (json) {
-        writer.Open('{');
-        Header(writer, path, report.findings.empty() ? "clean" : "findings");
-        writer.Key("findings");
-        FindingsJson(writer, report.findings);
-        writer.Close('}');
-        ctx.out << "\n";
+        Json document = Header(path, report.findings.empty() ? "clean" : "findings");
+        document["findings"] = FindingsJson(report.findings);
+        PrintJson(ctx.out, document);
       } else {
         Summary(ctx.out, path, report.findings);
       }
@@ -184,23 +118,14 @@ public:
     }
     const bool left = !report.remaining.empty() || !report.refused.empty();
     if (json) {
-      writer.Open('{');
-      Header(writer, path, report.found.empty() ? "clean" : "findings");
-      writer.Key("findings");
-      FindingsJson(writer, report.found);
-      writer.Key("actions");
-      std::vector<std::string> actions;
-      for (const RepairAction& a : report.actions) actions.push_back(a.text);
-      StringsJson(writer, actions);
-      writer.Key("refused");
-      StringsJson(writer, report.refused);
-      writer.Key("remaining");
-      FindingsJson(writer, report.remaining);
-      writer.Key("saved");
-      if (saved) writer.String(*out);
-      else writer.String("");
-      writer.Close('}');
-      ctx.out << "\n";
+      Json document = Header(path, report.found.empty() ? "clean" : "findings");
+      document["findings"] = FindingsJson(report.found);
+      document["actions"] = Json::array();
+      for (const RepairAction& a : report.actions) document["actions"].push_back(a.text);
+      document["refused"] = report.refused;
+      document["remaining"] = FindingsJson(report.remaining);
+      document["saved"] = saved ? Json(*out) : Json(nullptr);
+      PrintJson(ctx.out, document);
     } else {
       Summary(ctx.out, path, report.found);
       if (changed) ctx.out << "Repair:\n";
@@ -222,11 +147,11 @@ private:
     ctx.Fail(FormatTextId(kTxtNotAFloppyImage, {path, why.detail()}));
     return kExitNotAnImage;
   }
-  static void Header(JsonWriter& json, const std::string& path, const char* state) {
-    json.Key("image");
-    json.String(path);
-    json.Key("state");
-    json.String(state);
+  static Json Header(const std::string& path, const char* state) {
+    Json document = JsonDocument();
+    document["image"] = path;
+    document["state"] = state;
+    return document;
   }
   static void Summary(std::ostream& out, const std::string& path, const std::vector<Finding>& findings) {
     if (findings.empty()) {

@@ -6,6 +6,7 @@
 #include "image/FatVolume.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <functional>
@@ -273,9 +274,15 @@ TEST(CheckCli, ReportNamesPlaceAndConsequence) {
   EXPECT_NE(text.out.find("\\two.bin and \\three.dat share 18 clusters from cluster"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("writing one damages the other"), std::string::npos) << text.out;
   const CommandResult json = Cli("check --json " + ShellQuote(img));
-  EXPECT_NE(json.out.find("{\"kind\":\"cross-linked\",\"area\":\"entry\",\"path\":\"\\\\three.dat\",\"directory\":\"\\\\\""),
-            std::string::npos)
-      << json.out;
+  const nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_TRUE(document.is_object()) << json.out;
+  EXPECT_EQ(document.value("version", 0), 1);
+  EXPECT_EQ(document.value("state", ""), "findings");
+  bool found = false;
+  for (const auto& f : document["findings"])
+    found = found || (f.value("kind", "") == "cross-linked" && f.value("area", "") == "entry" &&
+                      f.value("path", "") == "\\three.dat" && f.value("directory", "") == "\\");
+  EXPECT_TRUE(found) << json.out;
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "CheckCorpus.h"
 
+
 #include "image/FatVolume.h"
 #include "image/ImageStore.h"
 #include "image/LongNames.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <random>
@@ -149,11 +151,10 @@ FsckResult Fsck(const std::string& image) {
 
 std::multiset<std::string> CheckKinds(const std::string& json) {
   std::multiset<std::string> kinds;
-  const std::regex kind("\"kind\":\"([a-z0-9-]+)\"");
   // Only the findings before the repair's own lists.
-  const std::string found = json.substr(0, json.find("\"actions\""));
-  for (auto it = std::sregex_iterator(found.begin(), found.end(), kind); it != std::sregex_iterator(); ++it)
-    kinds.insert((*it)[1]);
+  const nlohmann::json document = nlohmann::json::parse(json, nullptr, false);
+  if (!document.is_object() || !document.contains("findings")) return kinds;
+  for (const auto& finding : document["findings"]) kinds.insert(finding.value("kind", ""));
   return kinds;
 }
 
