@@ -5,7 +5,6 @@
 #include "ImageAccess.h"
 
 #include "image/Extract.h"
-#include "image/SelectPattern.h"
 #include "imagefile/ImageFileView.h"
 #include "shell/PathUtils.h"
 

@@ -5,10 +5,8 @@
 #include "CommandList.h"
 #include "ImageAccess.h"
 
-#include "image/HostNames.h"
 #include "image/ImageEdits.h"
 #include "image/ImageStore.h"
-#include "image/SelectPattern.h"
 
 #include <algorithm>
 #include <ostream>
@@ -48,16 +46,8 @@ public:
     const bool recursive = args.Has("--recursive");
     bool changed = false, failed = false;
     for (std::size_t i = 1; i < pos.size(); ++i) {
-      const auto [dir, name] = SplitImagePath(pos[i]);
-      if (!ChangeToImagePath(ctx, image, dir)) {
-        failed = true;
-        continue;
-      }
-      std::vector<ListEntry> items;
-      image.FillListEntries(kSortDiskOrder, items);
-      std::vector<ListEntry> targets = EntriesNamed(name, items, image.codePage);
-      if (targets.empty()) {
-        ctx.Fail("no " + pos[i] + " in the image");
+      std::vector<ListEntry> targets;
+      if (!MatchingEntries(ctx, image, pos[i], targets)) {
         failed = true;
         continue;
       }

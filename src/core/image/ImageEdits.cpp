@@ -113,13 +113,8 @@ Status DeleteByHostName(FatVolume& image, const std::string& hostPath) {
 
 Status MakeDirectory(FatVolume& image, const std::string& name) {
   if (!image.EnsureTree() || !image.currentNodes) return Status::Fail(Cause::NoImage);
-  if (const int same = image.FindByName(name); same >= 0)
-    return Status::Fail(Cause::NameTaken, image.ShownName((*image.currentNodes)[same]));
-  const NewName names = ChooseName(image, name);
-  const std::uint32_t entries = EntryCount(names);
-  if (image.DirectoryRoom(entries) == kNoRoom)
-    return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
-  if (!image.HasRoomFor(64, entries)) return Status::Fail(Cause::ImageFull);
+  NewName names;
+  if (Status room = NameNewEntry(image, name, 2 * entry::kSize, names); !room) return room;
   const std::uint16_t added = image.FirstFreeCluster();
   if (added == 0) return Status::Fail(Cause::ImageFull);
   const std::uint16_t parent = image.currentNodes->firstCluster;

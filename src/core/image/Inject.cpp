@@ -76,15 +76,8 @@ Status InjectFile(FatVolume& image, const std::string& hostPath, std::uint32_t& 
   if (!S_ISREG(st.st_mode)) return Status::Fail(Cause::NotFound, hostPath);
   if (static_cast<std::uint64_t>(st.st_size) > UINT32_MAX) return Status::Fail(Cause::ImageFull);
   size = static_cast<std::uint32_t>(st.st_size);
-  // Two names are the same file when they are equal but for case.
-  const std::string name = FileName(hostPath);
-  if (const int same = image.FindByName(name); same >= 0)
-    return Status::Fail(Cause::NameTaken, image.ShownName((*image.currentNodes)[same]));
-  const NewName names = ChooseName(image, name);
-  const std::uint32_t entries = EntryCount(names);
-  if (image.DirectoryRoom(entries) == kNoRoom)
-    return Status::Fail(image.currentNodes->IsRoot() ? Cause::DirectoryFull : Cause::ImageFull);
-  if (!image.HasRoomFor(size, entries)) return Status::Fail(Cause::ImageFull);
+  NewName names;
+  if (Status room = NameNewEntry(image, FileName(hostPath), size, names); !room) return room;
   FdCloser file{::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return Status::Host(errno, hostPath);
 

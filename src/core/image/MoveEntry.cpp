@@ -79,7 +79,8 @@ Status CheckEntryName(std::string_view name) {
 
 Status RenameNode(FatVolume& image, std::size_t index, std::string_view newName) {
   if (!image.EnsureTree() || !image.currentNodes) return Status::Fail(Cause::NoImage);
-  if (Status valid = CheckEntryName(newName); !valid) return valid;
+  // MoveNode checks a name it is given; an empty one would keep the names.
+  if (newName.empty()) return CheckEntryName(newName);
   return MoveNode(image, index, *image.currentNodes, newName);
 }
 

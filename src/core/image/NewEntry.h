@@ -19,6 +19,10 @@ class FatVolume;
 NewName ChooseName(FatVolume& image, std::string_view hostName);
 // How many entries the name takes: its long-name entries and the short one.
 std::uint32_t EntryCount(const NewName& name);
+// The names of a new entry for `hostName` in the current directory, once no
+// entry there has that name and the directory and the image have room for
+// its entries and `dataBytes`; fails with NameTaken, DirectoryFull or ImageFull.
+Status NameNewEntry(FatVolume& image, std::string_view hostName, std::uint32_t dataBytes, NewName& names);
 
 // Writes the entry (its name bytes and case flags from `name`, the rest from
 // `entry`) with its long-name entries, and adds its node, which owns
