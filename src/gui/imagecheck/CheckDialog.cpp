@@ -77,7 +77,8 @@ CheckDialog::CheckDialog(QWidget* owner, const CheckReport& report, std::functio
   summary_->setText(FindingCount(report.findings.size()));
   ShowFindings(report.findings);
   repairButton_->setVisible(!report.findings.empty());
-  resize(720, 380);
+  // Room for the findings; a clean report keeps to its message.
+  if (!report.findings.empty()) resize(720, 380);
 }
 
 void CheckDialog::ShowFindings(const std::vector<Finding>& findings) {
