@@ -27,9 +27,12 @@ set(KAVORNIX_MAINTAINER "Kavornix developers <maintainers@kavornix.example.org>"
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KAVORNIX_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# zlib is loaded when a packed image is read, so the libraries the programs
+# link do not name it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "zlib1g")
 if(KAVORNIX_GUI)
   # The window's platform plugins; Qt's own translations for its dialogs.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "zlib1g, qt6-qpa-plugins")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 endif()
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "mtools, dosfstools")

@@ -4,9 +4,10 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-# Packages needed to build (librsvg2-bin renders the icon's sizes).
+# Packages needed to build (librsvg2-bin renders the icon's sizes; lld lays out
+# the command-line tool's code).
 BUILD_PACKAGES=(g++ cmake ninja-build libgtest-dev libgmock-dev qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
-                fonts-dejavu-core librsvg2-bin zlib1g-dev nlohmann-json3-dev)
+                fonts-dejavu-core librsvg2-bin zlib1g-dev nlohmann-json3-dev lld)
 # Packages the tests use as peers and emulator, to drive the window, to play
 # sounds into a null audio sink, and to make and check the Debian package,
 # its desktop files, manual pages and completion; the fuzz targets' compiler,

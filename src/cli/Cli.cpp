@@ -9,36 +9,52 @@
 #include "shell/CodePage.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <iostream>
 #include <unistd.h>
 
 namespace kvx::cli {
 
+namespace {
+
+// A command's name and its maker: only the command that runs is made.
+struct CommandMaker {
+  std::string_view name;
+  std::unique_ptr<Command> (*make)();
+};
+
+// In the order the help lists them.
+constexpr CommandMaker kCommands[] = {
+    {"new",         MakeNewCommand},
+    {"ls",          MakeListCommand},
+    {"info",        MakeInfoCommand},
+    {"cat",         MakeCatCommand},
+    {"attrib",      MakeAttribCommand},
+    {"check",       MakeCheckCommand},
+    {"copy",        MakeCopyCommand},
+    {"extract",     MakeExtractCommand},
+    {"inject",      MakeInjectCommand},
+    {"rm",          MakeRemoveCommand},
+    {"ren",         MakeRenameCommand},
+    {"mv",          MakeMoveCommand},
+    {"mkdir",       MakeMakeDirCommand},
+    {"label",       MakeLabelCommand},
+    {"defrag",      MakeDefragCommand},
+    {"convert",     MakeConvertCommand},
+    {"drives",      MakeDrivesCommand},
+    {"read-disk",   MakeReadDiskCommand},
+    {"write-disk",  MakeWriteDiskCommand},
+    {"format",      MakeFormatDiskCommand},
+    {"compare",     MakeCompareCommand},
+    {"sim",         MakeSimCommand},
+    {"batch",       MakeBatchCommand},
+};
+
+}  // namespace
+
 std::vector<std::unique_ptr<Command>> AllCommands() {
   std::vector<std::unique_ptr<Command>> all;
-  all.push_back(MakeNewCommand());
-  all.push_back(MakeListCommand());
-  all.push_back(MakeInfoCommand());
-  all.push_back(MakeCatCommand());
-  all.push_back(MakeAttribCommand());
-  all.push_back(MakeCheckCommand());
-  all.push_back(MakeCopyCommand());
-  all.push_back(MakeExtractCommand());
-  all.push_back(MakeInjectCommand());
-  all.push_back(MakeRemoveCommand());
-  all.push_back(MakeRenameCommand());
-  all.push_back(MakeMoveCommand());
-  all.push_back(MakeMakeDirCommand());
-  all.push_back(MakeLabelCommand());
-  all.push_back(MakeDefragCommand());
-  all.push_back(MakeConvertCommand());
-  all.push_back(MakeDrivesCommand());
-  all.push_back(MakeReadDiskCommand());
-  all.push_back(MakeWriteDiskCommand());
-  all.push_back(MakeFormatDiskCommand());
-  all.push_back(MakeCompareCommand());
-  all.push_back(MakeSimCommand());
-  all.push_back(MakeBatchCommand());
+  for (const CommandMaker& c : kCommands) all.push_back(c.make());
   return all;
 }
 
@@ -62,9 +78,9 @@ std::string Command::Usage() const {
 
 namespace {
 
-Command* FindCommand(const std::vector<std::unique_ptr<Command>>& commands, const std::string& name) {
-  for (const auto& c : commands)
-    if (c->Name() == name) return c.get();
+std::unique_ptr<Command> MakeCommand(std::string_view name) {
+  for (const CommandMaker& c : kCommands)
+    if (c.name == name) return c.make();
   return nullptr;
 }
 
@@ -137,9 +153,8 @@ bool AsksForHelp(const std::vector<std::string>& args) {
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const auto commands = AllCommands();
-  // The program's description is built only for help.
-  auto program = [&] { return CliProgram(commands); };
+  // The program's description, of every command, is built only for help.
+  auto program = [] { return CliProgram(AllCommands()); };
   if (args.empty()) {
     err << options::ProgramHelp(program());
     return kExitUsage;
@@ -157,7 +172,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   const bool helpCommand = args[0] == "help";
   if (helpCommand && args.size() > 2) return ctx.UsageError("help takes one COMMAND");
   const std::string& name = helpCommand ? args[1] : args[0];
-  Command* command = FindCommand(commands, name);
+  const std::unique_ptr<Command> command = MakeCommand(name);
   if (!command) return ctx.UsageError("unknown command " + name);
   ctx.command = name;
   const options::CommandDef def = command->Definition();

@@ -4,7 +4,6 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
   kvx::cli::CliUserInterface::CatchInterrupts();
   return kvx::cli::RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -20,8 +20,10 @@ class ImageFileView : public FatVolume {
 public:
   static constexpr std::uint32_t kWindowBytes = 65536;
   static constexpr std::uint32_t kPageBytes = 4096;
-  // What opening reads: the boot sector's search area, in whole pages.
-  static constexpr std::uint32_t kHeadReadBytes = 16384;
+  // What opening reads, in whole pages: the boot sector's search area, and
+  // the system area (boot sector, FATs, root directory) of every floppy
+  // format, which ends by 17408 bytes (2.88 MB).
+  static constexpr std::uint32_t kHeadReadBytes = 20480;
 
   ImageFileView() = default;
   ~ImageFileView() override;

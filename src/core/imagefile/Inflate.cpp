@@ -2,7 +2,12 @@
 
 #include <zlib.h>
 
+#ifndef KAVORNIX_ZLIB_LINKED
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
+#include <type_traits>
 
 namespace kvx {
 
@@ -12,12 +17,57 @@ constexpr int kGzipWindowBits = 15 + 16;  // largest window, gzip wrapper
 constexpr int kRawWindowBits = -15;       // largest window, no wrapper
 constexpr std::size_t kStep = 64 * 1024;
 
+// zlib's functions. The shared library is loaded when a packed image is
+// first read: most commands never need it, and loading it would cost every
+// start. A static program has them linked in.
+struct Zlib {
+  decltype(&::inflateInit2_) start = nullptr;
+  decltype(&::inflate) inflate = nullptr;
+  decltype(&::inflateEnd) end = nullptr;
+  decltype(&::inflateReset) reset = nullptr;
+  decltype(&::crc32) crc32 = nullptr;
+  std::string error;  // why they are missing
+};
+
+const Zlib& LoadZlib() {
+  static const Zlib zlib = [] {
+    Zlib z;
+#ifdef KAVORNIX_ZLIB_LINKED
+    z.start = &::inflateInit2_;
+    z.inflate = &::inflate;
+    z.end = &::inflateEnd;
+    z.reset = &::inflateReset;
+    z.crc32 = &::crc32;
+#else
+    void* library = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);  // kept for the program's life
+    if (!library) {
+      const char* why = dlerror();
+      z.error = "zlib cannot be loaded" + (why ? " (" + std::string(why) + ")" : std::string());
+      return z;
+    }
+    auto take = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      if (!function && z.error.empty()) z.error = std::string("zlib has no ") + name;
+    };
+    take(z.start, "inflateInit2_");
+    take(z.inflate, "inflate");
+    take(z.end, "inflateEnd");
+    take(z.reset, "inflateReset");
+    take(z.crc32, "crc32");
+#endif
+    return z;
+  }();
+  return zlib;
+}
+
 // A z_stream released on every path.
 class InflateStream {
 public:
-  explicit InflateStream(int windowBits) { ok_ = inflateInit2(&z, windowBits) == Z_OK; }
+  InflateStream(const Zlib& zlib, int windowBits) : zlib_(zlib) {
+    ok_ = zlib_.start(&z, windowBits, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) == Z_OK;
+  }
   ~InflateStream() {
-    if (ok_) inflateEnd(&z);
+    if (ok_) zlib_.end(&z);
   }
   InflateStream(const InflateStream&) = delete;
   InflateStream& operator=(const InflateStream&) = delete;
@@ -25,6 +75,7 @@ public:
   z_stream z{};
 
 private:
+  const Zlib& zlib_;
   bool ok_ = false;
 };
 
@@ -34,11 +85,16 @@ bool IsGzipFile(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 2 && bytes[0] == 0x1F && bytes[1] == 0x8B;
 }
 
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+std::optional<std::uint32_t> Crc32(std::span<const std::uint8_t> bytes, std::string& error) {
+  const Zlib& zlib = LoadZlib();
+  if (!zlib.error.empty()) {
+    error = zlib.error;
+    return std::nullopt;
+  }
+  uLong crc = zlib.crc32(0L, Z_NULL, 0);
   for (std::size_t at = 0; at < bytes.size();) {
     const uInt n = static_cast<uInt>(std::min<std::size_t>(bytes.size() - at, 1u << 30));
-    crc = crc32(crc, bytes.data() + at, n);
+    crc = zlib.crc32(crc, bytes.data() + at, n);
     at += n;
   }
   return static_cast<std::uint32_t>(crc);
@@ -47,7 +103,12 @@ std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
 Inflated Inflate(std::span<const std::uint8_t> packed, DeflateWrapper wrapper, std::size_t maxBytes,
                  bool firstBytesOnly) {
   Inflated result;
-  InflateStream stream(wrapper == DeflateWrapper::Gzip ? kGzipWindowBits : kRawWindowBits);
+  const Zlib& zlib = LoadZlib();
+  if (!zlib.error.empty()) {
+    result.error = zlib.error;
+    return result;
+  }
+  InflateStream stream(zlib, wrapper == DeflateWrapper::Gzip ? kGzipWindowBits : kRawWindowBits);
   if (!stream.ok()) {
     result.error = "zlib cannot start";
     return result;
@@ -63,7 +124,7 @@ Inflated Inflate(std::span<const std::uint8_t> packed, DeflateWrapper wrapper, s
     out.resize(had + room);
     z.next_out = out.data() + had;
     z.avail_out = static_cast<uInt>(room);
-    const int status = inflate(&z, Z_NO_FLUSH);
+    const int status = zlib.inflate(&z, Z_NO_FLUSH);
     out.resize(had + room - z.avail_out);
     if (out.size() > maxBytes) {
       if (firstBytesOnly) {
@@ -76,7 +137,7 @@ Inflated Inflate(std::span<const std::uint8_t> packed, DeflateWrapper wrapper, s
     if (status == Z_STREAM_END) {
       // gzip files may hold several members, one after the other.
       if (wrapper == DeflateWrapper::Gzip && z.avail_in >= 2 && z.next_in[0] == 0x1F && z.next_in[1] == 0x8B) {
-        inflateReset(&z);
+        zlib.reset(&z);
         continue;
       }
       return result;

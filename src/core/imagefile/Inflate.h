@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ Inflated Inflate(std::span<const std::uint8_t> packed, DeflateWrapper wrapper, s
 
 bool IsGzipFile(std::span<const std::uint8_t> bytes);
 
-// CRC-32 as zip and gzip use it.
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes);
+// CRC-32 as zip and gzip use it; nothing, with error set, when zlib is missing.
+std::optional<std::uint32_t> Crc32(std::span<const std::uint8_t> bytes, std::string& error);
 
 }  // namespace kvx

@@ -156,7 +156,11 @@ ZipContent ExtractZipEntry(std::span<const std::uint8_t> archive, const ZipEntry
     }
     content.bytes = std::move(inflated.bytes);
   }
-  if (!firstBytesOnly && (content.bytes.size() != entry.size || Crc32(content.bytes) != entry.crc))
+  if (firstBytesOnly) return content;
+  std::string error;
+  const std::optional<std::uint32_t> crc = Crc32(content.bytes, error);
+  if (!crc) content.error = name + error;
+  else if (content.bytes.size() != entry.size || *crc != entry.crc)
     content.error = name + "its content is damaged (size or check sum)";
   return content;
 }

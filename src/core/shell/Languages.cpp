@@ -59,8 +59,8 @@ bool CodeListHas(const std::string& list, const std::string& code) {
 const ResourceSource& Languages::Program() {
   static const ResourceSource program = [] {
     ResourceSource source;
-    source.AddDeferred(resources::enu_texts, kEnglishBase);
-    source.AddDeferred(resources::fra_texts, kFrenchBase);
+    source.AddProgramTexts(resources::enu_texts, kEnglishBase);
+    source.AddProgramTexts(resources::fra_texts, kFrenchBase);
     return source;
   }();
   return program;

@@ -126,6 +126,7 @@ void Profile::ShiftIndex(std::size_t from) {
 }
 
 std::optional<std::size_t> Profile::FindKey(const std::string& section, const std::string& key) const {
+  if (keyLines_.empty()) return std::nullopt;  // no file, or nothing in it
   const auto it = keyLines_.find(IndexName(section, key));
   if (it == keyLines_.end()) return std::nullopt;
   return it->second;

@@ -116,6 +116,10 @@ void ResourceSource::AddDeferred(std::string_view content, int stringBase) {
   deferred_.push_back({.content = content, .stringBase = stringBase});
 }
 
+void ResourceSource::AddProgramTexts(std::string_view content, int stringBase) {
+  deferred_.push_back({.content = content, .stringBase = stringBase, .checked = true});
+}
+
 const ResourceSource::Tables& ResourceSource::WithStrings() const {
   // Read in the order added, so that a later text of the same number wins as with Add.
   for (Deferred& d : deferred_) {
@@ -154,6 +158,13 @@ std::optional<std::string> ResourceSource::Text(int number) const {
   // last wins. It is looked up where it lies: a program shows a few texts.
   for (auto d = deferred_.rbegin(); d != deferred_.rend(); ++d) {
     if (number < d->stringBase || number - d->stringBase > kMaxTextNumber) continue;
+    // A program that shows one text reads no further than it.
+    if (d->checked && !d->looked) {
+      d->looked = true;
+      if (const std::optional<std::string_view> raw = FindCatalogueString(d->content, number - d->stringBase))
+        return UnescapeText(*raw);
+      continue;
+    }
     if (!d->indexed) {
       d->indexed = true;
       if (std::optional<std::vector<RawText>> index = IndexCatalogueStrings(d->content)) d->index = std::move(*index);

@@ -43,6 +43,10 @@ public:
   // they may hold is, menus and dialogs when one is. `content` must outlive
   // the source; malformed content adds what Add would have added.
   void AddDeferred(std::string_view content, int stringBase);
+  // The program's own content, checked when it is built: added as by
+  // AddDeferred, and the first text looked up is found where it lies,
+  // without reading the whole of it.
+  void AddProgramTexts(std::string_view content, int stringBase);
   // Reads a language module file (strings at base 0).
   static std::optional<ResourceSource> FromFile(const std::string& path, std::string* error);
 
@@ -65,6 +69,8 @@ private:
     int stringBase = 0;
     bool stringsRead = false;
     bool sectionsRead = false;
+    bool checked = false;  // known to parse
+    bool looked = false;   // a text was looked up in it
     bool indexed = false;
     std::vector<RawText> index;  // its texts, for looking up a few
   };

@@ -151,4 +151,15 @@ std::optional<std::vector<RawText>> IndexCatalogueStrings(std::string_view conte
   return index;
 }
 
+std::optional<std::string_view> FindCatalogueString(std::string_view content, int number) {
+  std::optional<std::string_view> found;
+  WalkCatalogue(content, [](std::string_view, int) { return std::string(); },
+                [&](std::string_view section, std::string_view key, std::string_view raw, int) {
+                  if (section != kStringsSection || ParseTextNumber(key) != number) return std::string();
+                  found = raw;
+                  return std::string("found");  // ends the walk
+                });
+  return found;
+}
+
 }  // namespace kvx

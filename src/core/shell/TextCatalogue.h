@@ -45,6 +45,9 @@ struct RawText {
 // nothing when ParseTextCatalogue would refuse the file. For finding a few
 // texts of a large file.
 std::optional<std::vector<RawText>> IndexCatalogueStrings(std::string_view content);
+// The [strings] text `number` as written, looked for only as far as it lies:
+// for a file known to parse, as the program's own are.
+std::optional<std::string_view> FindCatalogueString(std::string_view content, int number);
 
 // Resolves \n, \t and \\; any other backslash stays as written.
 std::string UnescapeText(std::string_view text);

@@ -64,6 +64,23 @@ TEST(ResourceSource, DeferredContentAnswersAsContentReadAtOnceWhateverIsAskedFir
   }
 }
 
+// The program's own texts, which parse: the first text is found where it
+// lies, and every answer after it is the same as from content read at once.
+TEST(ResourceSource, ProgramTextsAnswerAsContentReadAtOnce) {
+  ResourceSource now;
+  ASSERT_TRUE(now.Add(kA, 0, nullptr));
+  ASSERT_TRUE(now.Add(kB, 50, nullptr));
+  const std::string expected = Answers(now);
+  for (int first : {5, 51, 100, 7, 203}) {
+    SCOPED_TRACE(first);
+    ResourceSource program;
+    program.AddProgramTexts(kA, 0);
+    program.AddProgramTexts(kB, 50);
+    EXPECT_EQ(program.Text(first), now.Text(first));
+    EXPECT_EQ(Answers(program), expected);
+  }
+}
+
 // A menu of popups `depth` deep, each holding the next.
 std::string NestedMenu(std::size_t depth) {
   std::string text = "[menu KAVORNXMENU]\n";

@@ -9,6 +9,7 @@
 
 namespace kvx::resources {
 extern const std::string_view enu_texts;
+extern const std::string_view fra_texts;
 }
 
 namespace kvx {
@@ -49,6 +50,12 @@ TEST(TextsTest, BuiltInEnglishHoldsExactlyTheCatalogue) {
   EXPECT_EQ(numbers, kEnglishNumbers);
   EXPECT_FALSE(parsed->sections.empty()) << "menus and dialogs";
   for (int number : kEnglishNumbers) EXPECT_FALSE(LoadText(number).empty()) << number;
+}
+
+// The built-in texts are looked up trusting that they parse.
+TEST(TextsTest, BuiltInFrenchParses) {
+  std::string error;
+  EXPECT_TRUE(ParseTextCatalogue(resources::fra_texts, &error).has_value()) << error;
 }
 
 TEST(TextsTest, LoadsEnglishTexts) {
