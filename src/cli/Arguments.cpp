@@ -1,6 +1,7 @@
 #include "Arguments.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kvx::cli {
 
@@ -15,9 +16,9 @@ const OptionDef* Arguments::Find(const std::string& spelling) const {
   return nullptr;
 }
 
-bool Arguments::Parse(const std::vector<std::string>& args, const std::vector<OptionDef>& defs,
+bool Arguments::Parse(const std::vector<std::string>& args, std::vector<OptionDef> defs,
                       std::string& error) {
-  defs_ = defs;
+  defs_ = std::move(defs);
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -15,7 +15,7 @@ namespace kvx::cli {
 class Arguments {
 public:
   // False with `error` set, one line, on an unknown option or a missing value.
-  bool Parse(const std::vector<std::string>& args, const std::vector<options::OptionDef>& defs,
+  bool Parse(const std::vector<std::string>& args, std::vector<options::OptionDef> defs,
              std::string& error);
 
   // Any spelling of the option: "-o", "--output".

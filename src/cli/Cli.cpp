@@ -9,6 +9,7 @@
 #include "shell/CodePage.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <iostream>
 #include <unistd.h>
@@ -183,10 +184,11 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
   }
 
   std::vector<options::OptionDef> defs = options::AllOptions(def.options);
-  for (const options::OptionDef& o : EveryCommandOptions().options) defs.push_back(o);
+  options::OptionGroup every = EveryCommandOptions();
+  defs.insert(defs.end(), std::make_move_iterator(every.options.begin()), std::make_move_iterator(every.options.end()));
   Arguments parsed;
   std::string error;
-  if (!parsed.Parse(rest, defs, error)) return ctx.UsageError(error);
+  if (!parsed.Parse(rest, std::move(defs), error)) return ctx.UsageError(error);
   if (parsed.Has("--help")) {
     out << options::CommandHelp(program(), def);
     return kExitOk;

@@ -18,12 +18,13 @@ std::vector<std::uint16_t> DecodeFat(const std::uint8_t* b, std::uint32_t bytes,
   std::vector<std::uint16_t> fat(count);
   if (fat12) {
     // Two entries in three bytes; marks 0xFF1..0xFFF are held as 0xFFF1..0xFFFF.
-    auto held = [](unsigned v) { return static_cast<std::uint16_t>(v > kFat12High ? v - 0x1000 : v); };
+    auto held = [](unsigned v) { return static_cast<std::uint16_t>(v > kFat12High ? v | 0xF000 : v); };
     std::uint32_t i = 0;
-    for (; i + 1 < count; i += 2) {
-      const std::uint8_t* p = b + (i / 2) * 3;
-      fat[i] = held(p[0] | ((p[1] & 0x0F) << 8));
-      fat[i + 1] = held((p[1] >> 4) | (p[2] << 4));
+    std::uint16_t* out = fat.data();
+    for (const std::uint8_t* p = b; i + 1 < count; i += 2, p += 3) {
+      const unsigned pair = p[0] | (p[1] << 8) | (p[2] << 16);
+      out[i] = held(pair & 0xFFF);
+      out[i + 1] = held(pair >> 12);
     }
     if (i < count) fat[i] = held(b[(i / 2) * 3] | ((b[(i / 2) * 3 + 1] & 0x0F) << 8));
   } else {

@@ -264,7 +264,7 @@ Status SaveImageFile(UserInterface& ui, const std::string& path, bool truncate, 
       image.ReadBytes(pos, chunk, buffer.get(), &bytes);
       if (image.imageSize != 0)
         progress.Report(static_cast<std::uint32_t>(std::uint64_t{pos} * 100 / image.imageSize), false);
-      complete = file.Write(bytes, chunk);
+      complete = file.WriteSparse(bytes, chunk);
       pos += chunk;
       remaining -= chunk;
       ui.PumpMessages();

@@ -2,10 +2,12 @@
 
 #include "shell/PathUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -79,6 +81,8 @@ bool AtomicFile::Open(const std::string& target) {
   Discard();
   error_ = 0;
   inPlace_ = false;
+  size_ = 0;
+  holeAtEnd_ = false;
   target_ = target;
   char resolved[PATH_MAX];
   struct stat link{};
@@ -130,11 +134,45 @@ bool AtomicFile::OpenInPlace() {
 bool AtomicFile::Write(const void* data, std::size_t length) {
   if (fd_ < 0) return false;
   if (!WriteAll(fd_, static_cast<const char*>(data), length, -1)) return Fail(errno);
+  size_ += length;
+  holeAtEnd_ = false;
+  return true;
+}
+
+bool AtomicFile::WriteSparse(const void* data, std::size_t length) {
+  if (fd_ < 0) return false;
+  static const char kZeros[kHoleBytes] = {};
+  const char* p = static_cast<const char*>(data);
+  // The block at `at`: up to the next block boundary of the file; whether
+  // it is a whole block of zeros.
+  auto block = [&](std::size_t at, bool& zero) {
+    const std::size_t n = std::min<std::size_t>(length - at, kHoleBytes - (size_ + at) % kHoleBytes);
+    zero = n == kHoleBytes && std::memcmp(p + at, kZeros, kHoleBytes) == 0;
+    return n;
+  };
+  // Runs of data blocks are written, runs of zero blocks skipped.
+  for (std::size_t at = 0; at < length;) {
+    bool zero = false, next = false;
+    std::size_t end = at + block(at, zero);
+    while (end < length) {
+      const std::size_t n = block(end, next);
+      if (next != zero) break;
+      end += n;
+    }
+    if (zero ? ::lseek(fd_, static_cast<off_t>(end - at), SEEK_CUR) < 0
+             : !WriteAll(fd_, p + at, end - at, -1))
+      return Fail(errno);
+    holeAtEnd_ = zero;
+    at = end;
+  }
+  size_ += length;
   return true;
 }
 
 bool AtomicFile::Commit(bool durable) {
   if (fd_ < 0) return false;
+  // A hole at the end is not in the file until its size reaches past it.
+  if (holeAtEnd_ && error_ == 0 && ftruncate(fd_, static_cast<off_t>(size_)) != 0) Fail(errno);
   if (inPlace_) {
     const bool ok = error_ == 0 && CommitInPlace(durable);
     Discard();

@@ -8,6 +8,7 @@
 // a copy if that write fails. Either way a failure leaves the old content.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kvx {
@@ -24,6 +25,11 @@ public:
   bool Open(const std::string& target);
   // True when every byte was written.
   bool Write(const void* data, std::size_t length);
+  // The same, leaving a hole for each whole block of zeros (kHoleBytes,
+  // aligned in the file): it reads back as zeros, and is neither written
+  // nor flushed, as cp makes sparse copies.
+  bool WriteSparse(const void* data, std::size_t length);
+  static constexpr std::size_t kHoleBytes = 4096;
   // Flushes the content's data to the disk (fdatasync: the rename records
   // the name and times) and puts it in place. Without `durable` the flush is
   // left to the caller (one flush of many files together costs less).
@@ -46,6 +52,8 @@ private:
   int targetFd_ = -1;     // the old file, in place mode
   bool inPlace_ = false;
   int error_ = 0;
+  std::uint64_t size_ = 0;  // of the new content
+  bool holeAtEnd_ = false;  // the file's size must still reach size_
 };
 
 }  // namespace kvx

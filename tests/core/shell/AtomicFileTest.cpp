@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -53,6 +54,35 @@ TEST(AtomicFile, ModeOwnerAndGroupAreKept) {
   EXPECT_EQ(after.st_uid, before.st_uid);
   EXPECT_EQ(after.st_gid, before.st_gid);
   EXPECT_EQ(ReadFileBytes(dir / "a.ima"), Bytes(20, 'n'));
+}
+
+// Whole blocks of zeros within a write become holes; the content reads
+// back whole however it is cut, whether the file is replaced or written in
+// place.
+TEST(AtomicFile, SparseWritesReadBackWholeAndLeaveHoles) {
+  Bytes content(64 * 1024, 0);  // data in blocks 0 and 5, and across 9 and 10
+  std::fill_n(content.begin(), 4096, 'a');
+  std::fill_n(content.begin() + 5 * 4096 + 100, 10, 'b');
+  std::fill_n(content.begin() + 10 * 4096 - 3, 6, 'c');
+  for (const std::size_t step : {std::size_t{32768}, std::size_t{3000}, content.size()}) {
+    for (const bool linked : {false, true}) {
+      SCOPED_TRACE(std::to_string(step) + (linked ? " in place" : " replaced"));
+      test::TempDir dir;
+      WriteFileBytes(dir / "a.ima", Bytes(100, 'o'));
+      if (linked) {
+        ASSERT_EQ(link((dir / "a.ima").c_str(), (dir / "b.ima").c_str()), 0);
+      }
+      AtomicFile file;
+      ASSERT_TRUE(file.Open(dir / "a.ima"));
+      for (std::size_t at = 0; at < content.size(); at += step)
+        ASSERT_TRUE(file.WriteSparse(content.data() + at, std::min(step, content.size() - at)));
+      ASSERT_TRUE(file.Commit());
+      EXPECT_EQ(ReadFileBytes(dir / "a.ima"), content);
+      if (!linked && step % AtomicFile::kHoleBytes == 0) {
+        EXPECT_LE(Stat(dir / "a.ima").st_blocks * 512, 4 * 4096) << "only blocks 0, 5, 9 and 10 hold data";
+      }
+    }
+  }
 }
 
 // A writable file in a directory we may not write in is written in place.
