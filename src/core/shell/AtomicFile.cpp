@@ -82,6 +82,7 @@ bool AtomicFile::Open(const std::string& target) {
   error_ = 0;
   inPlace_ = false;
   size_ = 0;
+  writebackFrom_ = 0;
   holeAtEnd_ = false;
   target_ = target;
   char resolved[PATH_MAX];
@@ -136,6 +137,7 @@ bool AtomicFile::Write(const void* data, std::size_t length) {
   if (!WriteAll(fd_, static_cast<const char*>(data), length, -1)) return Fail(errno);
   size_ += length;
   holeAtEnd_ = false;
+  StartWriteback();
   return true;
 }
 
@@ -166,7 +168,17 @@ bool AtomicFile::WriteSparse(const void* data, std::size_t length) {
     at = end;
   }
   size_ += length;
+  StartWriteback();
   return true;
+}
+
+void AtomicFile::StartWriteback() {
+  constexpr std::uint64_t kWritebackBytes = 256 * 1024;
+  if (size_ - writebackFrom_ < kWritebackBytes) return;
+  // Only a hint: a failure shows at the flush.
+  sync_file_range(fd_, static_cast<off_t>(writebackFrom_), static_cast<off_t>(size_ - writebackFrom_),
+                  SYNC_FILE_RANGE_WRITE);
+  writebackFrom_ = size_;
 }
 
 bool AtomicFile::Commit(bool durable) {

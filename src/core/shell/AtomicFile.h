@@ -43,6 +43,9 @@ public:
 
 private:
   bool OpenInPlace();
+  // Starts writing what was written since the last start to the disk,
+  // once there is enough of it, so that the flush at the end waits for less.
+  void StartWriteback();
   bool CommitInPlace(bool durable);
   bool Fail(int error);
 
@@ -53,6 +56,7 @@ private:
   bool inPlace_ = false;
   int error_ = 0;
   std::uint64_t size_ = 0;  // of the new content
+  std::uint64_t writebackFrom_ = 0;  // where the data not yet on its way to the disk starts
   bool holeAtEnd_ = false;  // the file's size must still reach size_
 };
 

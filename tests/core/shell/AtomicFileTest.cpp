@@ -46,7 +46,9 @@ TEST(AtomicFile, ModeOwnerAndGroupAreKept) {
   test::TempDir dir;
   WriteFileBytes(dir / "a.ima", Bytes(10, 'o'));
   chmod((dir / "a.ima").c_str(), 0640);
-  if (geteuid() == 0) ASSERT_EQ(chown((dir / "a.ima").c_str(), 65534, 65534), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown((dir / "a.ima").c_str(), 65534, 65534), 0);
+  }
   const struct stat before = Stat(dir / "a.ima");
   ASSERT_TRUE(Replace(dir / "a.ima", Bytes(20, 'n')));
   const struct stat after = Stat(dir / "a.ima");
