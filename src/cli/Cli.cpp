@@ -9,9 +9,9 @@
 #include "shell/CodePage.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <iterator>
 #include <string_view>
-#include <iostream>
 #include <unistd.h>
 
 namespace kvx::cli {
