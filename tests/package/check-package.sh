@@ -43,19 +43,29 @@ if [ $gui -eq 1 ]; then
   "$root/usr/bin/kavornix" --version | grep -q '^kavornix ' || fail "kavornix --version"
 fi
 
-echo "== every library the programs link comes from a package they depend on"
+echo "== every library the programs link or load comes from a package they depend on"
 depends=$(dpkg-deb --field "$deb" Depends)
+# The package of a library file.
+owner_of() {
+  local owner
+  owner=$(dpkg-query --search "$1" 2>/dev/null || dpkg-query --search "$(readlink -f "$1")")
+  echo "${owner%%:*}"
+}
+depends_on() { [[ ", $depends," == *", $1 "* || ", $depends," == *", $1,"* ]]; }
 for program in "$root"/usr/bin/*; do
   for soname in $(readelf --dynamic "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     # ldd names the dynamic loader by its path.
     lib=$(ldd "$program" | awk -v name="$soname" '$1 == name && $3 ~ /^\// {print $3} $1 ~ ("/" name "$") {print $1}')
     [ -n "$lib" ] || fail "$(basename "$program") needs $soname, which is not found"
-    owner=$(dpkg-query --search "$lib" 2>/dev/null || dpkg-query --search "$(readlink -f "$lib")")
-    owner=${owner%%:*}
-    [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] ||
-      fail "$(basename "$program") needs $soname of $owner, which is not in Depends: $depends"
+    owner=$(owner_of "$lib")
+    depends_on "$owner" || fail "$(basename "$program") needs $soname of $owner, which is not in Depends: $depends"
   done
 done
+# zlib is loaded when a packed image is first read, so no program names it.
+lib=$(ldconfig -p | awk '$1 == "libz.so.1" && /x86-64/ {print $NF; exit}')
+[ -n "$lib" ] || fail "libz.so.1 is not found"
+owner=$(owner_of "$lib")
+depends_on "$owner" || fail "the programs load libz.so.1 of $owner, which is not in Depends: $depends"
 if [ "$(id -u)" -eq 0 ]; then
   dpkg --dry-run --install "$deb" >/dev/null || fail "its dependencies are not met on this machine"
 fi
