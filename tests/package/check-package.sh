@@ -62,7 +62,7 @@ for program in "$root"/usr/bin/*; do
   done
 done
 # zlib is loaded when a packed image is first read, so no program names it.
-lib=$(ldconfig -p | awk '$1 == "libz.so.1" && /x86-64/ {print $NF; exit}')
+lib=$(ldconfig -p | awk '$1 == "libz.so.1" && /x86-64/ && !n++ {print $NF}')
 [ -n "$lib" ] || fail "libz.so.1 is not found"
 owner=$(owner_of "$lib")
 depends_on "$owner" || fail "the programs load libz.so.1 of $owner, which is not in Depends: $depends"
