@@ -9,6 +9,7 @@
 #include "mainwindow/Commands.h"
 #include "mainwindow/FileListWidget.h"
 #include "mainwindow/HeaderStrip.h"
+#include "mainwindow/ListLineText.h"
 #include "shell/Languages.h"
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
@@ -231,6 +232,21 @@ private slots:
     QVERIFY2(shown.endsWith("\\LEVEL11"), qPrintable(shown));
     status->SetPanes("", "", "\\GAMES");
     QCOMPARE(status->ShownText(2), QString("\\GAMES"));
+  }
+
+  // The size pane holds the text of the largest format whole, in every
+  // language (the French one is longer than the English one).
+  void theSizePaneHoldsItsLongestTextInEveryLanguage() {
+    WindowFixture f;
+    StatusPanes* status = f.window().statusPanes();
+    for (std::size_t i = 0; i < CurrentLanguages().Count(); ++i) {
+      QVERIFY(CurrentLanguages().SelectLanguage(i));
+      const QString text = Q(SizePaneText(2949120, 2949120, ' '));
+      status->resize(60 * status->CharUnit(), status->BarHeight());
+      const int room = status->PaneRect(0).width() - status->CharUnit() / 2 - 1;
+      QVERIFY2(status->fontMetrics().horizontalAdvance(text) <= room, qPrintable(text));
+    }
+    QVERIFY(CurrentLanguages().SelectLanguage(0));
   }
 
   void theWindowComesBackWhereItWas() {

@@ -1,10 +1,15 @@
 #include "mainwindow/HeaderStrip.h"
 
+#include "mainwindow/ListLineText.h"
+
+#include "image/FormatTable.h"
 #include "shell/TextIds.h"
 #include "shell/WindowHelpers.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace kvx::gui {
 
@@ -85,9 +90,15 @@ int StatusPanes::BarHeight() const {
 int StatusPanes::CharUnit() const {
   // The widest character of the font, kept near the proportions of the
   // original system font (about twice the average width), and wide enough
-  // for the size pane to hold its longest text.
+  // for the size pane to hold its longest text, that of the largest format
+  // in the current language.
+  static const std::uint32_t largest = [] {
+    std::uint32_t bytes = 0;
+    for (std::size_t row = 0; row < kChoiceRowCount; ++row) bytes = std::max(bytes, ParametersForRow(row).ImageBytes());
+    return bytes;
+  }();
   const QFontMetrics m(font());
-  const int longest = m.horizontalAdvance(QStringLiteral("2.88 MB, 2 949 120 byte free")) + m.averageCharWidth();
+  const int longest = m.horizontalAdvance(Q(SizePaneText(largest, largest, ' '))) + m.averageCharWidth();
   return std::max(std::min(m.maxWidth(), 2 * m.averageCharWidth() + 1), (2 * longest + 26) / 27);
 }
 

@@ -61,7 +61,11 @@ LineKind KindOf(const ListEntry& entry, const std::function<bool(const std::stri
 
 std::string SizePaneText(FatVolume& image, const IntlSettings& intl) {
   if (!image.fileSystemReady) return {};
-  return FormatSize(image.TotalBytes()) + ", " + FormatTextId(kTxtBytesFree, {FormatThousands(image.FreeBytes(), intl.thousands)});
+  return SizePaneText(image.TotalBytes(), image.FreeBytes(), intl.thousands);
+}
+
+std::string SizePaneText(std::uint32_t total, std::uint32_t free, char thousands) {
+  return FormatSize(total) + ", " + FormatTextId(kTxtBytesFree, {FormatThousands(free, thousands)});
 }
 
 std::string CountPaneText(const std::vector<ListEntry>& entries, const IntlSettings& intl) {

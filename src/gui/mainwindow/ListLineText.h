@@ -29,6 +29,8 @@ LineKind KindOf(const ListEntry& entry, const std::function<bool(const std::stri
 
 // Status panes; empty while the image cannot be listed.
 std::string SizePaneText(FatVolume& image, const IntlSettings& intl);
+// The size pane's text for an image of `total` bytes with `free` free.
+std::string SizePaneText(std::uint32_t total, std::uint32_t free, char thousands);
 std::string CountPaneText(const std::vector<ListEntry>& entries, const IntlSettings& intl);
 std::string PathPaneText(FatVolume& image);
 
