@@ -12,7 +12,6 @@
 #include "shell/Texts.h"
 #include "shell/TextIds.h"
 
-#include <filesystem>
 #include <ostream>
 
 namespace kvx::cli {
@@ -84,11 +83,7 @@ public:
       return loaded.cause() == Cause::NotAnImage ? kExitNotAnImage : kExitFailed;
     }
     ScanOptions scan;
-    std::error_code ec;
-    if (facts.containers.empty()) {
-      const auto bytes = std::filesystem::file_size(path, ec);
-      if (!ec) scan.heldBytes = bytes - FindBootSector(path).headerLength;
-    }
+    if (facts.containers.empty()) scan.heldBytes = facts.heldBytes;
     if (out && !SameFile(*out, path) && !MayWriteFile(ctx, *out)) return kExitFailed;
 
     const bool json = args.Has("--json");

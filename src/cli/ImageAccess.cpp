@@ -12,7 +12,6 @@
 #include "shell/TextIds.h"
 #include "shell/Texts.h"
 
-#include <filesystem>
 #include <ostream>
 #include <sys/stat.h>
 
@@ -111,12 +110,9 @@ bool LoadForChange(Context& ctx, const std::string& path, ImageStore& image, Ima
     else loaded.onlyRead = DescribeContainers(containers);
     return true;
   }
-  const BootSectorLocation where = FindBootSector(path);
-  std::error_code ec;
-  const auto fileBytes = std::filesystem::file_size(path, ec);
-  loaded.wasCut = !ec && fileBytes - where.headerLength < image.imageSize;
-  if (where.headerLength != 0 && !ec)
-    ctx.err << "kavornix-cli: note: the " << where.headerLength << "-byte header before the image is not kept\n";
+  loaded.wasCut = facts.heldBytes < image.imageSize;
+  if (facts.headerBytes != 0)
+    ctx.err << "kavornix-cli: note: the " << facts.headerBytes << "-byte header before the image is not kept\n";
   return true;
 }
 

@@ -41,6 +41,8 @@ struct ImageFileFacts {
   std::string comment;
   DiskGeometry geometry;  // all zero when the file held raw sectors only
   std::vector<DamagedSector> damage;
+  std::uint32_t headerBytes = 0;  // another program's header before the boot sector
+  std::uint64_t heldBytes = 0;    // the image bytes the file held after it
 };
 
 struct DecodedImage {

@@ -178,6 +178,8 @@ Status LoadImageFile(UserInterface& ui, const std::string& path, const std::func
     if (result && source.Failed()) result = Status::Host(errno ? errno : EIO, path);
   }
 
+  found.headerBytes = source.where().headerLength;
+  found.heldBytes = pos;
   if (result) result = CheckImageEnd(image, path, pos);
   if (result) {
     image.imagePresent = true;
