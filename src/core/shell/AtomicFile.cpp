@@ -83,7 +83,6 @@ bool AtomicFile::Open(const std::string& target) {
   inPlace_ = false;
   size_ = 0;
   writebackFrom_ = 0;
-  holeAtEnd_ = false;
   target_ = target;
   char resolved[PATH_MAX];
   struct stat link{};
@@ -136,7 +135,6 @@ bool AtomicFile::Write(const void* data, std::size_t length) {
   if (fd_ < 0) return false;
   if (!WriteAll(fd_, static_cast<const char*>(data), length, -1)) return Fail(errno);
   size_ += length;
-  holeAtEnd_ = false;
   StartWriteback();
   return true;
 }
@@ -164,7 +162,6 @@ bool AtomicFile::WriteSparse(const void* data, std::size_t length) {
     if (zero ? ::lseek(fd_, static_cast<off_t>(end - at), SEEK_CUR) < 0
              : !WriteAll(fd_, p + at, end - at, -1))
       return Fail(errno);
-    holeAtEnd_ = zero;
     at = end;
   }
   size_ += length;
@@ -184,7 +181,7 @@ void AtomicFile::StartWriteback() {
 bool AtomicFile::Commit(bool durable) {
   if (fd_ < 0) return false;
   // A hole at the end is not in the file until its size reaches past it.
-  if (holeAtEnd_ && error_ == 0 && ftruncate(fd_, static_cast<off_t>(size_)) != 0) Fail(errno);
+  if (error_ == 0 && ftruncate(fd_, static_cast<off_t>(size_)) != 0) Fail(errno);
   if (inPlace_) {
     const bool ok = error_ == 0 && CommitInPlace(durable);
     Discard();

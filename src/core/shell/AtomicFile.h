@@ -57,7 +57,6 @@ private:
   int error_ = 0;
   std::uint64_t size_ = 0;  // of the new content
   std::uint64_t writebackFrom_ = 0;  // where the data not yet on its way to the disk starts
-  bool holeAtEnd_ = false;  // the file's size must still reach size_
 };
 
 }  // namespace kvx
