@@ -89,27 +89,31 @@ int StatusPanes::BarHeight() const {
 
 int StatusPanes::CharUnit() const {
   // The widest character of the font, kept near the proportions of the
-  // original system font (about twice the average width), and wide enough
-  // for the size pane to hold its longest text, that of the largest format
-  // in the current language.
+  // original system font (about twice the average width).
+  const QFontMetrics m(font());
+  return std::min(m.maxWidth(), 2 * m.averageCharWidth() + 1);
+}
+
+int StatusPanes::SizePaneGrowth(int c) const {
+  // The longest text is that of the largest format, in the current language.
   static const std::uint32_t largest = [] {
     std::uint32_t bytes = 0;
     for (std::size_t row = 0; row < kChoiceRowCount; ++row) bytes = std::max(bytes, ParametersForRow(row).ImageBytes());
     return bytes;
   }();
-  const QFontMetrics m(font());
-  const int longest = m.horizontalAdvance(Q(SizePaneText(largest, largest, ' '))) + m.averageCharWidth();
-  return std::max(std::min(m.maxWidth(), 2 * m.averageCharWidth() + 1), (2 * longest + 26) / 27);
+  const int needed = fontMetrics().horizontalAdvance(Q(SizePaneText(largest, largest, ' '))) + c / 2 + 1;
+  return std::max(0, needed - (14 * c + 4 - c / 2));
 }
 
 QRect StatusPanes::PaneRect(int pane) const {
   const int c = CharUnit();
+  const int g = SizePaneGrowth(c);  // the panes after the size pane move along
   const int top = 3, bottom = height() - 3;
   int left = 0, right = 0;
   switch (pane) {
-    case 0: left = c / 2; right = 14 * c + 4; break;
-    case 1: left = 14 * c + c / 2 + 4; right = 33 * c; break;
-    default: left = 33 * c + c / 2; right = width() - c / 2; break;
+    case 0: left = c / 2; right = 14 * c + 4 + g; break;
+    case 1: left = 14 * c + c / 2 + 4 + g; right = 33 * c + g; break;
+    default: left = 33 * c + c / 2 + g; right = width() - c / 2; break;
   }
   if (left >= right) return {};
   return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));

@@ -60,6 +60,9 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
 
 private:
+  // How much wider than its 14 units the size pane is, so that it holds its
+  // longest text whole.
+  int SizePaneGrowth(int c) const;
   QString panes_[3];
   QString help_;
   bool helpShown_ = false;
